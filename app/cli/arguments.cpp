@@ -5,16 +5,19 @@
 #include <array>
 #include <string_view>
 
+#include "app/verify/sha1_text.h"
+
 namespace zendra::cli {
 namespace {
 
-enum LongOnly : int { kCategory = 256, kProduct, kLanguage, kFile, kFormat, kBaseUrl };
+enum LongOnly : int { kCategory = 256, kProduct, kLanguage, kFile, kSha1, kFormat, kBaseUrl };
 
-constexpr std::array<option, 9> kOptions{{
+constexpr std::array<option, 10> kOptions{{
     {"category", required_argument, nullptr, kCategory},
     {"product", required_argument, nullptr, kProduct},
     {"language", required_argument, nullptr, kLanguage},
     {"file", required_argument, nullptr, kFile},
+    {"sha1", required_argument, nullptr, kSha1},
     {"format", required_argument, nullptr, kFormat},
     {"base-url", required_argument, nullptr, kBaseUrl},
     {"help", no_argument, nullptr, 'h'},
@@ -29,11 +32,13 @@ struct PickSpec {
   std::optional<std::string> Invocation::*field;
 };
 
-constexpr std::array<PickSpec, 4> kPicks{{
+constexpr std::array<PickSpec, 6> kPicks{{
     {kCategory, kCategoryOption, "--category", &Invocation::category},
     {kProduct, kProductOption, "--product", &Invocation::product},
     {kLanguage, kLanguageOption, "--language", &Invocation::language},
     {kFile, kFileOption, "--file", &Invocation::file},
+    {kSha1, kSha1Option, "--sha1", &Invocation::sha1},
+    {kFormat, kFormatOption, "--format", nullptr},
 }};
 
 std::optional<OutputFormat> FormatNamed(std::string_view name) {
@@ -113,6 +118,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
           return parsed;
         }
         invocation.format = *format;
+        given |= kFormatOption;
         continue;
       }
       case kBaseUrl: {
@@ -133,7 +139,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
         break;
     }
     for (const PickSpec& pick : kPicks) {
-      if (pick.code != result) continue;
+      if (pick.code != result || pick.field == nullptr) continue;
       invocation.*pick.field = session.Value();
       given |= pick.bit;
     }
@@ -169,6 +175,21 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
     if ((command.requiredPicks & pick.bit) != 0 && (given & pick.bit) == 0) {
       parsed.error = std::string(command.name) + " needs " + pick.name;
       return parsed;
+    }
+  }
+  if (invocation.sha1) {
+    const auto digest = verify::ParseSha1(*invocation.sha1);
+    if (!digest) {
+      parsed.error = "--sha1 needs 40 hexadecimal digits, not \"" + *invocation.sha1 + "\"";
+      return parsed;
+    }
+    invocation.sha1 = *digest;
+    // A given digest leaves no row to pick, so a pick would silently do nothing.
+    for (const PickSpec& pick : kPicks) {
+      if ((given & pick.bit & (kCategoryOption | kProductOption | kLanguageOption)) != 0) {
+        parsed.error = std::string(pick.name) + " does not apply with --sha1";
+        return parsed;
+      }
     }
   }
   return parsed;

@@ -16,6 +16,7 @@ struct Invocation {
   std::optional<std::string> product;
   std::optional<std::string> language;
   std::optional<std::string> file;
+  std::optional<std::string> sha1;  // 40 upper-case hexadecimal digits
   std::vector<std::string> operands;
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> baseUrl;  // always ends in a slash

@@ -15,10 +15,9 @@ namespace {
 
 std::string PickSynopsis(unsigned options, unsigned required) {
   static constexpr std::pair<PickOption, const char*> kNames[]{
-      {kCategoryOption, "--category C"},
-      {kProductOption, "--product P"},
-      {kLanguageOption, "--language L"},
-      {kFileOption, "--file NAME|ROW"},
+      {kCategoryOption, "--category C"}, {kProductOption, "--product P"},
+      {kLanguageOption, "--language L"}, {kFileOption, "--file NAME|ROW"},
+      {kSha1Option, "--sha1 HEX"},
   };
   std::string synopsis;
   for (const auto& [bit, name] : kNames) {
@@ -46,6 +45,8 @@ void WriteHelp(std::ostream& out) {
          "  --language L      a language of that product, likewise\n"
          "  --file NAME|ROW   a file by its name or its row number\n"
          "                    (a list left out takes its first item, as the window does)\n"
+         "  --sha1 HEX        the digest to check against, 40 hexadecimal digits;\n"
+         "                    the site is not asked\n"
          "  --format FORMAT   text (aligned columns, the default), tsv or json\n"
          "  --base-url URL    ask another catalogue site (default "
       << Utf8FromCp936(CatalogueBaseUrl())
@@ -54,7 +55,8 @@ void WriteHelp(std::ostream& out) {
          "  -V, --version     show the version and exit\n"
          "\n"
          "Exit status: 0 on success, 1 when the site cannot be reached or answers no\n"
-         "catalogue, 2 for a usage error.\n";
+         "catalogue, or when a checked file cannot be read or does not match, 2 for a\n"
+         "usage error.\n";
 }
 
 }  // namespace

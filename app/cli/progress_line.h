@@ -2,11 +2,12 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 namespace zendra::cli {
 
-// One line on a terminal, rewritten in place: "文件详情 3/12". Disabled, it writes nothing,
-// so that a log or a pipe never receives carriage returns.
+// One line on a terminal, rewritten in place: "文件详情 3/12", "校验 37%  120/324 MiB". Disabled,
+// it writes nothing, so that a log or a pipe never receives carriage returns.
 class ProgressLine {
  public:
   ProgressLine(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
@@ -15,6 +16,7 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void Show(std::size_t done, std::size_t total);
+  void ShowText(const std::string& text);
   // Removes the line, leaving the cursor where the line began.
   void Clear();
 

@@ -6,12 +6,15 @@
 
 namespace zendra::cli {
 
-// The catalogue picks a subcommand accepts, as a set of bits.
+// The options a subcommand accepts besides --base-url, --help and --version, as a set of
+// bits: the catalogue picks, a digest, and the output format.
 enum PickOption : unsigned {
   kCategoryOption = 1u << 0,
   kProductOption = 1u << 1,
   kLanguageOption = 1u << 2,
   kFileOption = 1u << 3,
+  kSha1Option = 1u << 4,
+  kFormatOption = 1u << 5,
 };
 
 struct Invocation;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "app/cli/progress_line.h"
 #include "app/cli/subcommand.h"
 #include "app/cli/table_output.h"
+#include "app/verify/file_sha1.h"
+#include "app/verify/sha1_text.h"
+#include "app/verify/verdict.h"
 #include "platform/codepage/code_page.h"
 
 namespace zendra::cli {
@@ -215,36 +220,124 @@ int RunSha1(const Invocation& invocation, CommandContext& context) {
   return PrintFileCell(invocation, context, kSha1Column);
 }
 
+// The digest the catalogue lists for the file named `name` (the first such row, as the
+// window's drop takes it), or the status the command ends with.
+int CatalogueSha1(const Invocation& invocation, CommandContext& context, const std::string& name,
+                  std::string& digest) {
+  Position at;
+  if (const int status = LoadFiles(context, invocation, at)) return status;
+  const auto& rows = context.view.Rows();
+  const auto row = std::find_if(rows.begin(), rows.end(),
+                                [&name](const auto& cells) { return cells[kNameColumn] == name; });
+  if (row == rows.end()) {
+    if (at.filesIncomplete) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
+    const std::string language = context.view.Items(CatalogueList::Languages)[at.language];
+    std::vector<PickItem> files;
+    for (const auto& cells : rows) files.push_back({cells[kNameColumn], {}});
+    std::string choices = ChoiceList(files);
+    if (!choices.empty()) choices.pop_back();  // Fail ends the line
+    return context.Fail(
+        kExitNoCatalogue,
+        "no file named " + Quoted(name) + " in language " + Quoted(language) +
+            (files.empty() ? ", which has no files" : "; its files are:\n" + choices));
+  }
+  const auto parsed = verify::ParseSha1((*row)[kSha1Column]);
+  if (!parsed) {
+    return context.Fail(kExitNoCatalogue, "the catalogue lists no SHA1 digest for " + Quoted(name) +
+                                              " but " + Quoted((*row)[kSha1Column]));
+  }
+  digest = *parsed;
+  return kExitSuccess;
+}
+
+// "校验 37%  120/324 MiB"; the size stays unknown for a pipe.
+std::string HashProgress(std::uint64_t done, std::uint64_t total) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  if (total == 0) return "校验 " + std::to_string(done / kMiB) + " MiB";
+  return "校验 " + std::to_string(done * 100 / total) + "%  " + std::to_string(done / kMiB) + "/" +
+         std::to_string((total + kMiB - 1) / kMiB) + " MiB";
+}
+
+int RunVerify(const Invocation& invocation, CommandContext& context) {
+  const std::string& path = invocation.operands.front();
+  // A file that cannot be read is told before the site is asked anything.
+  if (const std::string reason = verify::UnreadableReason(path); !reason.empty()) {
+    return context.Fail(kExitNoCatalogue, "cannot read " + path + ": " + reason);
+  }
+  std::string expected;
+  if (invocation.sha1) {
+    expected = *invocation.sha1;
+  } else {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (const int status = CatalogueSha1(invocation, context, name, expected)) return status;
+  }
+  verify::Verdict verdict;
+  {
+    ProgressLine progress(context.err, context.errIsTerminal);
+    verdict =
+        verify::VerifyFile(path, expected, [&progress](std::uint64_t done, std::uint64_t total) {
+          progress.ShowText(HashProgress(done, total));
+        });
+  }
+  switch (verdict.kind) {
+    case verify::VerdictKind::Match:
+      context.out << path << ": SHA1 matches " << verdict.actual << '\n';
+      return kExitSuccess;
+    case verify::VerdictKind::Mismatch:
+      return context.Fail(kExitNoCatalogue, path + ": SHA1 does not match\n  expected " +
+                                                verdict.expected + "\n  actual   " +
+                                                verdict.actual);
+    case verify::VerdictKind::Unreadable:
+    case verify::VerdictKind::Cancelled:
+      break;
+  }
+  return context.Fail(kExitNoCatalogue, "cannot read " + path + ": " + verdict.reason);
+}
+
 constexpr unsigned kListPicks = kCategoryOption | kProductOption | kLanguageOption;
 
 }  // namespace
 
 const std::vector<Subcommand>& Subcommands() {
   static const std::vector<Subcommand> table{
-      {"categories", {}, 0, 0, 0, "the categories of the catalogue", RunCategories},
-      {"products", {}, 0, kCategoryOption, 0, "the products of a category", RunProducts},
+      {"categories", {}, 0, kFormatOption, 0, "the categories of the catalogue", RunCategories},
+      {"products",
+       {},
+       0,
+       kCategoryOption | kFormatOption,
+       0,
+       "the products of a category",
+       RunProducts},
       {"languages",
        {},
        0,
-       kCategoryOption | kProductOption,
+       kCategoryOption | kProductOption | kFormatOption,
        0,
        "the languages of a product",
        RunLanguages},
-      {"files", {}, 0, kListPicks, 0, "the files of a product in one language", RunFiles},
+      {"files",
+       {},
+       0,
+       kListPicks | kFormatOption,
+       0,
+       "the files of a product in one language",
+       RunFiles},
       {"link",
        {},
        0,
-       kListPicks | kFileOption,
+       kListPicks | kFileOption | kFormatOption,
        kFileOption,
        "the download link of one file",
        RunLink},
       {"sha1",
        {},
        0,
-       kListPicks | kFileOption,
+       kListPicks | kFileOption | kFormatOption,
        kFileOption,
        "the SHA1 digest of one file",
        RunSha1},
+      {"verify", "FILE", 1, kListPicks | kSha1Option, 0,
+       "check FILE against the catalogue's SHA1 for its name, or against HEX", RunVerify},
   };
   return table;
 }

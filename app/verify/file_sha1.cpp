@@ -22,6 +22,10 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const noexcept { return fd_; }
+  void Reset(int fd) noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -49,18 +53,37 @@ std::string UpperHex(const unsigned char* bytes, unsigned count) {
   return text;
 }
 
+// Opens `path` for hashing into `file`; returns why it cannot be, empty when it can.
+std::string OpenForReading(const std::string& path, FileDescriptor& file, struct stat& status) {
+  file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return ErrorText(errno);
+  if (::fstat(file.Get(), &status) != 0) return ErrorText(errno);
+  if (S_ISDIR(status.st_mode)) return ErrorText(EISDIR);
+  return {};
+}
+
 }  // namespace
+
+std::string UnreadableReason(const std::string& path) noexcept {
+  try {
+    FileDescriptor file(-1);
+    struct stat status {};
+    return OpenForReading(path, file, status);
+  } catch (...) {
+    return ErrorText(ENOMEM);
+  }
+}
 
 HashResult HashFileSha1(const std::string& path, HashControl& control,
                         std::size_t blockSize) noexcept {
   try {
     control.done = 0;
     control.total = 0;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) return Failure(ErrorText(errno));
+    FileDescriptor file(-1);
     struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) return Failure(ErrorText(errno));
-    if (S_ISDIR(status.st_mode)) return Failure(ErrorText(EISDIR));
+    if (std::string reason = OpenForReading(path, file, status); !reason.empty()) {
+      return Failure(std::move(reason));
+    }
     if (S_ISREG(status.st_mode)) control.total = static_cast<std::uint64_t>(status.st_size);
     // Doubles the kernel's read-ahead, which is what keeps a cold disk busy while we hash.
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -32,4 +32,8 @@ inline constexpr std::size_t kHashBlockSize = std::size_t{1} << 20;
 HashResult HashFileSha1(const std::string& path, HashControl& control,
                         std::size_t blockSize = kHashBlockSize) noexcept;
 
+// Why HashFileSha1 would fail at once on `path` (it cannot be opened for reading, or it
+// is a directory); empty when it can be read.
+std::string UnreadableReason(const std::string& path) noexcept;
+
 }  // namespace zendra::verify

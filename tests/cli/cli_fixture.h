@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/cli/command_line.h"
-#include "tests/support/small_catalogue.h"
 #include "site/sample_site.h"
+#include "tests/support/small_catalogue.h"
 
 namespace zendra::cli {
 
@@ -28,6 +28,9 @@ struct CommandResult {
 
 class CommandLineTest : public testing::Test {
  protected:
+  explicit CommandLineTest(site::Catalogue catalogue = CliCatalogue())
+      : site_(std::move(catalogue)) {}
+
   void SetUp() override { ASSERT_TRUE(site_.Start()); }
 
   // The command against this test's site.
@@ -53,7 +56,7 @@ class CommandLineTest : public testing::Test {
     return lines;
   }
 
-  site::SampleSite site_{CliCatalogue()};
+  site::SampleSite site_;
 };
 
 }  // namespace zendra::cli

@@ -149,6 +149,12 @@ TEST(BashCompletion, OffersEverySubcommandAndItsOptions) {
     EXPECT_NE(linkOptions.find(std::string(option) + "\n"), std::string::npos) << option;
   }
   EXPECT_EQ(complete("zendra products --").find("--product\n"), std::string::npos);
+  const std::string verifyOptions = complete("zendra verify --");
+  EXPECT_NE(verifyOptions.find("--sha1\n"), std::string::npos);
+  EXPECT_EQ(verifyOptions.find("--format\n"), std::string::npos);
+  // Its operand is a local file.
+  EXPECT_EQ(complete("zendra verify \"" + script.parent_path().string() + "/zendra.bash-c\""),
+            script.string() + "\n");
 }
 
 }  // namespace
