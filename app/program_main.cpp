@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/bundled_site.h"
+#include "app/desktop_identity.h"
 
 #include "app/catalogue/catalogue_browser.h"
 #include "app/catalogue/empty_catalogue.h"
@@ -103,6 +104,7 @@ int ProgramMain(int argc, char** argv) {
   const Preconnect preconnect(CatalogueBaseUrl());
   QApplication application(argc, argv);
   PassOnHeldMessages();
+  ApplyDesktopIdentity(application);
   const auto bundledSite = ServeBundledCatalogueIfAbsent(CatalogueBaseUrl(), BundledSitePort());
   return RunMainWindow();
 }

@@ -5,6 +5,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.zendra.Zendra.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.zendra.Zendra.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# PNGs beside the SVG, for the docks and menus that draw no SVG (scripts/make_icons).
+file(GLOB zendra_icon_pngs ${PROJECT_SOURCE_DIR}/packaging/icons/icon*.png)
+foreach(png ${zendra_icon_pngs})
+  string(REGEX REPLACE ".*/icon([0-9]+)\\.png$" "\\1" size "${png}")
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME org.zendra.Zendra.png)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.zendra.Zendra.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
