@@ -6,9 +6,9 @@
 #include "json/json_library_script.h"
 #include "json/script_string.h"
 #include "platform/automation/com_init.h"
-#include "platform/automation/factories.h"
+#include "platform/script/script_host.h"
+#include "text/text_helpers.h"
 #include "text/text_primitives.h"
-#include "web/text_helpers.h"
 
 namespace zendra {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/automation/factories.h"
+#include "platform/regex/reg_exp.h"
 #include "text/literal_search.h"
 #include "text/quote_placeholder.h"
 #include "text/regex_object.h"

@@ -1,7 +1,7 @@
 #include "text/regex_object.h"
 
 #include "platform/automation/com_init.h"
-#include "platform/automation/factories.h"
+#include "platform/regex/reg_exp.h"
 #include "text/quote_placeholder.h"
 #include "text/text_primitives.h"
 

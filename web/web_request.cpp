@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "platform/automation/com_init.h"
-#include "platform/automation/factories.h"
+#include "platform/http/http_request.h"
+#include "text/text_helpers.h"
 #include "text/text_primitives.h"
 #include "web/base64.h"
 #include "web/cookie_merge.h"
 #include "web/header_names.h"
-#include "web/text_helpers.h"
 
 namespace zendra {
 namespace {

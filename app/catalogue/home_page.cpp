@@ -1,6 +1,6 @@
 #include "app/catalogue/catalogue_browser.h"
 #include "app/catalogue/fixed_values.h"
-#include "platform/automation/factories.h"
+#include "platform/http/http_request.h"
 #include "text/extract_between.h"
 #include "text/first_piece_per_key.h"
 #include "text/text_primitives.h"
@@ -47,9 +47,8 @@ void CatalogueBrowser::LoadHomePage() {
   // The ids are the site's text: each is looked for as it stands, never as pattern text,
   // and all of them in a few passes over the page instead of one pass per id. An id
   // without a name still gets its item, so that item k keeps belonging to id k.
-  view_.FillList(CatalogueList::Categories,
-                 FirstPiecePerKey(page, state_.CategoryIds, "\">",
-                                  "</a></h4></div><div id=\"collapse_"));
+  view_.FillList(CatalogueList::Categories, FirstPiecePerKey(page, state_.CategoryIds, "\">",
+                                                             "</a></h4></div><div id=\"collapse_"));
   view_.SelectItem(CatalogueList::Categories, 0);
 }
 

@@ -15,7 +15,7 @@
 #include "platform/http/curl_library.h"
 #include "platform/http/curl_share.h"
 #include "platform/http/curl_transfer.h"
-#include "platform/http/preconnect.h"
+#include "platform/http/preconnect_offer.h"
 #include "platform/http/request_hooks.h"
 
 namespace zendra {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/automation/component_factory.h"
 #include "platform/automation/object_ref.h"
 #include "platform/automation/variant.h"
 #include "platform/types.h"
@@ -49,5 +50,11 @@ class HttpRequest : public AutomationObject {
   // Not a member the catalogue calls; start-up reads it to say why it found nothing.
   virtual SendFailure LastSendFailure() { return SendFailure::None; }
 };
+
+template <>
+ComponentFactory<HttpRequest>& CurrentFactory<HttpRequest>() noexcept;
+
+// A new HttpRequest; an empty reference when creation fails.
+ObjectRef<HttpRequest> CreateHttpRequest() noexcept;
 
 }  // namespace zendra

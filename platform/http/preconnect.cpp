@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/http/curl_library.h"
+#include "platform/http/preconnect_offer.h"
 
 namespace zendra {
 
@@ -105,8 +106,8 @@ void Connect(const std::shared_ptr<Preconnect::State>& state, const Endpoint& en
     return;
   }
   // libcurl tries the first address first: that is the one it will ask for.
-  const int fd =
-      ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
+  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                          found->ai_protocol);
   {
     std::lock_guard lock(state->mutex);
     std::memcpy(&state->address, found->ai_addr, found->ai_addrlen);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <memory>
 
 #include "platform/types.h"
@@ -28,9 +26,5 @@ class Preconnect {
  private:
   std::shared_ptr<State> state_;
 };
-
-// Lets a transfer take the waiting connection when it connects to the same address.
-// Called by the HTTP component for each transfer; does nothing when none waits.
-void OfferPreconnected(CURL* easy) noexcept;
 
 }  // namespace zendra

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/automation/component_factory.h"
 #include "platform/automation/object_ref.h"
 #include "platform/automation/variant.h"
 #include "platform/types.h"
@@ -44,5 +45,11 @@ class RegExp : public AutomationObject {
   // JavaScript replacement syntax: $1 to $99, $&, $`, $', $$.
   virtual Text Replace(const Variant& subject, const Variant& replacement) = 0;
 };
+
+template <>
+ComponentFactory<RegExp>& CurrentFactory<RegExp>() noexcept;
+
+// A new RegExp; an empty reference when creation fails.
+ObjectRef<RegExp> CreateRegExp() noexcept;
 
 }  // namespace zendra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/component_factory.h"
 #include "platform/automation/object_ref.h"
 #include "platform/automation/variant.h"
 #include "platform/types.h"
@@ -25,5 +26,11 @@ class ScriptHost : public AutomationObject {
 // Marks global code that every new host runs (a library) as worth compiling once per
 // process; any other code is compiled each time, so nothing of an answer outlives its host.
 void KeepCompiledForNewHosts(const Text& code);
+
+template <>
+ComponentFactory<ScriptHost>& CurrentFactory<ScriptHost>() noexcept;
+
+// A new ScriptHost; an empty reference when creation fails.
+ObjectRef<ScriptHost> CreateScriptHost() noexcept;
 
 }  // namespace zendra

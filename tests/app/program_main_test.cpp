@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/ui/main_window.h"
-#include "platform/automation/factories.h"
+#include "platform/http/http_request.h"
 
 namespace zendra {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/com_init.h"
-#include "platform/automation/factories.h"
 #include "platform/codepage/code_page.h"
+#include "platform/script/script_host.h"
 
 namespace zendra {
 namespace {

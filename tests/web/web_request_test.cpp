@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/automation/com_init.h"
-#include "platform/automation/factories.h"
+#include "platform/http/http_request.h"
 #include "tests/support/recording_http_request.h"
 
 namespace zendra {

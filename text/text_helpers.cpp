@@ -1,6 +1,6 @@
-#include "web/text_helpers.h"
+#include "text/text_helpers.h"
 
-#include "platform/codepage/code_page.h"
+#include "text/quote_placeholder.h"
 #include "text/text_primitives.h"
 
 namespace zendra {
@@ -11,8 +11,7 @@ std::int32_t SearchStart(std::optional<std::int32_t> startPosition) noexcept {
 }
 
 Text WithQuotes(std::string_view marker) {
-  static const Text placeholder = Cp936FromUtf8("#引号");
-  return ReplaceText(marker, placeholder, "\"", std::nullopt, std::nullopt, true);
+  return ReplaceText(marker, QuotePlaceholder(), "\"", std::nullopt, std::nullopt, true);
 }
 
 }  // namespace

@@ -4,23 +4,27 @@
 #include <utility>
 
 #include "platform/automation/object_ref.h"
-#include "platform/http/http_request.h"
-#include "platform/regex/reg_exp.h"
-#include "platform/script/script_host.h"
 
 namespace zendra {
-
-// Creation of the three components. An empty reference stands for a failed creation.
-ObjectRef<HttpRequest> CreateHttpRequest() noexcept;
-ObjectRef<RegExp> CreateRegExp() noexcept;
-ObjectRef<ScriptHost> CreateScriptHost() noexcept;
 
 template <class Component>
 using ComponentFactory = std::function<ObjectRef<Component>()>;
 
-// The factory in force for a component; tests replace it through ScopedFactory.
+// The factory in force for a component; each component defines its own beside it.
 template <class Component>
 ComponentFactory<Component>& CurrentFactory() noexcept;
+
+// Creates a component through the factory in force. An empty reference stands for a failed
+// creation, whatever the factory did.
+template <class Component>
+ObjectRef<Component> CreateComponent() noexcept {
+  try {
+    const auto& factory = CurrentFactory<Component>();
+    return factory ? factory() : ObjectRef<Component>();
+  } catch (...) {
+    return ObjectRef<Component>();
+  }
+}
 
 // Replaces a component's factory for the lifetime of this object.
 template <class Component>
