@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/ui/file_check_dialog.h"
-#include "platform/window/message_box_seam.h"
+#include "platform/window/window_testing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/http/curl_share.h"
+#include "platform/http/http_testing.h"
 #include "tests/support/test_server.h"
 
 namespace {
@@ -25,7 +25,7 @@ int reuseConnections = 0;
 int freshConnections = 0;
 
 void Post(benchmark::State& state, bool sharing, std::vector<double>& micros) {
-  zendra::SetConnectionSharing(sharing);
+  const zendra::ScopedConnectionSharing connections(sharing);
   const int connectionsBefore = server->ConnectionCount();
   zendra::Text cookies = "sid=bench";
   const zendra::Text url = server->Url("/Category/GetProduct");
@@ -39,7 +39,6 @@ void Post(benchmark::State& state, bool sharing, std::vector<double>& micros) {
     if (body.empty()) state.SkipWithError("no answer");
   }
   (sharing ? reuseConnections : freshConnections) += server->ConnectionCount() - connectionsBefore;
-  zendra::SetConnectionSharing(true);
 }
 
 double Median(std::vector<double> values) {

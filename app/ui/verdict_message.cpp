@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "platform/window/message_box_seam.h"
+#include "platform/window/controls.h"
 
 namespace zendra {
 namespace {
@@ -75,11 +75,7 @@ void ShowVerdict(QWidget* parent, const QString& fileName, const verify::Verdict
       box.setIcon(QMessageBox::Critical);
       break;
   }
-  if (const auto& intercept = CurrentMessageBoxInterceptor()) {
-    intercept(box);
-  } else {
-    box.exec();
-  }
+  RunMessageBox(box);
 }
 
 }  // namespace zendra

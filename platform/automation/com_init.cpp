@@ -1,5 +1,7 @@
 #include "platform/automation/com_init.h"
 
+#include "platform/automation/automation_testing.h"
+
 namespace zendra {
 namespace {
 thread_local int initCount = 0;

@@ -7,7 +7,4 @@ namespace zendra {
 void CoInitialize() noexcept;
 void CoUninitialize() noexcept;
 
-// How many initialisations on this thread are not yet matched by an uninitialisation.
-int AutomationInitCount() noexcept;
-
 }  // namespace zendra

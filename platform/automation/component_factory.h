@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 
 #include "platform/automation/object_ref.h"
 
@@ -10,7 +9,8 @@ namespace zendra {
 template <class Component>
 using ComponentFactory = std::function<ObjectRef<Component>()>;
 
-// The factory in force for a component; each component defines its own beside it.
+// The factory in force for a component, defined beside the component; tests replace it
+// through ScopedFactory (platform/automation/automation_testing.h).
 template <class Component>
 ComponentFactory<Component>& CurrentFactory() noexcept;
 
@@ -25,19 +25,5 @@ ObjectRef<Component> CreateComponent() noexcept {
     return ObjectRef<Component>();
   }
 }
-
-// Replaces a component's factory for the lifetime of this object.
-template <class Component>
-class ScopedFactory {
- public:
-  explicit ScopedFactory(ComponentFactory<Component> factory)
-      : previous_(std::exchange(CurrentFactory<Component>(), std::move(factory))) {}
-  ~ScopedFactory() { CurrentFactory<Component>() = std::move(previous_); }
-  ScopedFactory(const ScopedFactory&) = delete;
-  ScopedFactory& operator=(const ScopedFactory&) = delete;
-
- private:
-  ComponentFactory<Component> previous_;
-};
 
 }  // namespace zendra

@@ -25,8 +25,8 @@ class ObjectRef {
   explicit ObjectRef(std::shared_ptr<T> object) noexcept : object_(std::move(object)) {}
 
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  ObjectRef(const ObjectRef<U>& other) noexcept : object_(other.Shared()) {}
+  requires std::is_convertible_v<U*, T*> ObjectRef(const ObjectRef<U>& other)
+  noexcept : object_(other.Shared()) {}
 
   bool IsEmpty() const noexcept { return object_ == nullptr; }
   explicit operator bool() const noexcept { return object_ != nullptr; }
@@ -34,9 +34,6 @@ class ObjectRef {
 
   const std::shared_ptr<T>& Shared() const noexcept { return object_; }
   T* Get() const noexcept { return object_.get(); }
-
-  // How many references share the object (0 when empty); tests use it to see releases.
-  long UseCount() const noexcept { return object_.use_count(); }
 
   template <class Member, class... Args>
   auto Call(Member member, Args&&... args) const noexcept

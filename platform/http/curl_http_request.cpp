@@ -15,6 +15,7 @@
 #include "platform/http/curl_library.h"
 #include "platform/http/curl_share.h"
 #include "platform/http/curl_transfer.h"
+#include "platform/http/http_testing.h"
 #include "platform/http/preconnect_offer.h"
 #include "platform/http/request_hooks.h"
 
@@ -60,12 +61,10 @@ bool IsToken(std::string_view text) noexcept {
   });
 }
 
-// Set only by tests; zero means no cap.
-milliseconds timeoutCap{0};
-
 milliseconds TimeoutOrDefault(std::int32_t ms, milliseconds fallback) noexcept {
   const milliseconds timeout = ms > 0 ? milliseconds(ms) : fallback;
-  return timeoutCap.count() > 0 ? std::min(timeout, timeoutCap) : timeout;
+  const milliseconds cap = TimeoutCap();
+  return cap.count() > 0 ? std::min(timeout, cap) : timeout;
 }
 
 SendFailure FailureOf(CURLcode code) noexcept {
@@ -348,9 +347,9 @@ ObjectRef<HttpRequest> MakeCurlHttpRequest() noexcept {
   }
 }
 
-ScopedTimeoutCap::ScopedTimeoutCap(milliseconds cap) noexcept
-    : previous_(std::exchange(timeoutCap, cap)) {}
-
-ScopedTimeoutCap::~ScopedTimeoutCap() { timeoutCap = previous_; }
+milliseconds& TimeoutCap() noexcept {
+  static milliseconds cap{0};
+  return cap;
+}
 
 }  // namespace zendra

@@ -1,13 +1,9 @@
 #include "platform/http/curl_share.h"
 
-#include <atomic>
-
 #include "platform/http/curl_library.h"
+#include "platform/http/http_testing.h"
 
 namespace zendra {
-namespace {
-std::atomic<bool> sharingEnabled{true};
-}
 
 CurlShare::CurlShare() noexcept {
   if (!EnsureCurlInitialised()) return;
@@ -40,8 +36,9 @@ void CurlShare::Unlock(CURL*, curl_lock_data data, void* self) noexcept {
   if (data >= 0 && static_cast<std::size_t>(data) < mutexes.size()) mutexes[data].unlock();
 }
 
-void SetConnectionSharing(bool enabled) noexcept { sharingEnabled = enabled; }
-
-bool ConnectionSharing() noexcept { return sharingEnabled; }
+bool& ConnectionSharing() noexcept {
+  static bool sharing = true;
+  return sharing;
+}
 
 }  // namespace zendra

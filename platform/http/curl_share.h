@@ -28,9 +28,4 @@ class CurlShare {
   CURLSH* share_ = nullptr;
 };
 
-// Test-only knob: with sharing off, each request opens and closes its own connection
-// and makes a full TLS handshake. On by default.
-void SetConnectionSharing(bool enabled) noexcept;
-bool ConnectionSharing() noexcept;
-
 }  // namespace zendra

@@ -1,6 +1,7 @@
 #include "platform/http/http_request.h"
 
 #include "platform/http/curl_http_request.h"
+#include "platform/http/http_testing.h"
 
 namespace zendra {
 

@@ -51,9 +51,6 @@ class HttpRequest : public AutomationObject {
   virtual SendFailure LastSendFailure() { return SendFailure::None; }
 };
 
-template <>
-ComponentFactory<HttpRequest>& CurrentFactory<HttpRequest>() noexcept;
-
 // A new HttpRequest; an empty reference when creation fails.
 ObjectRef<HttpRequest> CreateHttpRequest() noexcept;
 

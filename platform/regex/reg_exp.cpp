@@ -1,6 +1,7 @@
 #include "platform/regex/reg_exp.h"
 
 #include "platform/regex/pcre2_reg_exp.h"
+#include "platform/regex/regex_testing.h"
 
 namespace zendra {
 

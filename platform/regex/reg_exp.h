@@ -46,9 +46,6 @@ class RegExp : public AutomationObject {
   virtual Text Replace(const Variant& subject, const Variant& replacement) = 0;
 };
 
-template <>
-ComponentFactory<RegExp>& CurrentFactory<RegExp>() noexcept;
-
 // A new RegExp; an empty reference when creation fails.
 ObjectRef<RegExp> CreateRegExp() noexcept;
 

@@ -1,6 +1,7 @@
 #include "platform/script/script_host.h"
 
 #include "platform/script/duktape_script_host.h"
+#include "platform/script/script_testing.h"
 
 namespace zendra {
 

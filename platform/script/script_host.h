@@ -27,9 +27,6 @@ class ScriptHost : public AutomationObject {
 // process; any other code is compiled each time, so nothing of an answer outlives its host.
 void KeepCompiledForNewHosts(const Text& code);
 
-template <>
-ComponentFactory<ScriptHost>& CurrentFactory<ScriptHost>() noexcept;
-
 // A new ScriptHost; an empty reference when creation fails.
 ObjectRef<ScriptHost> CreateScriptHost() noexcept;
 

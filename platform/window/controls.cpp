@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "platform/png/decode_png.h"
-#include "platform/window/message_box_seam.h"
 #include "platform/window/qt_text.h"
+#include "platform/window/window_testing.h"
 
 namespace zendra {
 namespace {
@@ -110,6 +110,10 @@ void ShowMessageBox(const Text& text, const Text& title) {
   QMessageBox box(QMessageBox::NoIcon, ToDisplayString(title), ToDisplayString(text),
                   QMessageBox::Ok, nullptr);
   box.setTextFormat(Qt::PlainText);
+  RunMessageBox(box);
+}
+
+void RunMessageBox(QMessageBox& box) {
   if (const MessageBoxInterceptor& intercept = CurrentMessageBoxInterceptor()) {
     intercept(box);
     return;

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QTreeWidget;
 
 namespace zendra {
@@ -52,5 +53,7 @@ bool SetClipboardText(const Text& text);
 // A modal box with the text, the title, one OK button and no icon, owned by no window.
 // Returns when it is closed.
 void ShowMessageBox(const Text& text, const Text& title);
+// Runs a prepared box modally.
+void RunMessageBox(QMessageBox& box);
 
 }  // namespace zendra

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/window/controls.h"
-#include "platform/window/message_box_seam.h"
+#include "platform/window/window_testing.h"
 #include "tests/app/catalogue_fixture.h"
 
 namespace zendra {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/http/curl_http_request.h"
-#include "platform/window/message_box_seam.h"
+#include "platform/http/http_testing.h"
+#include "platform/window/window_testing.h"
 #include "tests/app/catalogue_fixture.h"
 #include "web/cookie_merge.h"
 

@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "app/ui/file_check_dialog.h"
-#include "platform/window/message_box_seam.h"
+#include "platform/window/window_testing.h"
 
 namespace zendra {
 namespace {

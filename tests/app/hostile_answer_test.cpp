@@ -11,10 +11,10 @@
 #include <chrono>
 
 #include "json/json_object.h"
-#include "platform/http/curl_http_request.h"
+#include "platform/http/http_testing.h"
 #include "platform/script/duktape_bytecode_cache.h"
 #include "platform/window/controls.h"
-#include "platform/window/message_box_seam.h"
+#include "platform/window/window_testing.h"
 #include "site/home_page.h"
 #include "tests/app/catalogue_fixture.h"
 #include "web/cookie_merge.h"
@@ -124,16 +124,14 @@ TEST_F(HostileTest, TricklingAnswerEndsWithinTheOverallBound) {
 site::Responder HomePageWithHeaders(site::HeaderList headers) {
   return [headers](const LoggedRequest& request) -> std::optional<Reply> {
     if (request.path != "/" || request.Header("Cookie").empty()) return std::nullopt;
-    return Reply{.body = site::HomePage(SmallCatalogue()),
-                 .contentType = "text/html",
-                 .headers = headers};
+    return Reply{
+        .body = site::HomePage(SmallCatalogue()), .contentType = "text/html", .headers = headers};
   };
 }
 
 TEST_F(HostileTest, HeaderLinesEndingInOddHighBytesKeepTheirCookies) {
-  site_.SetResponder(HomePageWithHeaders({{"Server", "服务器"},
-                                          {"Set-Cookie", "city=中"},
-                                          {"Set-Cookie", "zd_next=1; path=/"}}));
+  site_.SetResponder(HomePageWithHeaders(
+      {{"Server", "服务器"}, {"Set-Cookie", "city=中"}, {"Set-Cookie", "zd_next=1; path=/"}}));
   StartUp();
   const std::string sent = CookieSentWith("/Category/Index");
   EXPECT_NE(sent.find("city=中"), std::string::npos) << sent;
@@ -221,7 +219,8 @@ TEST_F(ControlCharacterLinkTest, CopiedLinkHoldsNoControlCharacters) {
 class IgnorableCharacterTest : public HostileTest {
  protected:
   IgnorableCharacterTest()
-      : HostileTest(WithFirstFileName("\xEF\xBB\xBF" "a\u200Bb\u00ADc\u2060d\uFE0F.iso")) {}
+      : HostileTest(WithFirstFileName("\xEF\xBB\xBF"
+                                      "a\u200Bb\u00ADc\u2060d\uFE0F.iso")) {}
 };
 
 TEST_F(IgnorableCharacterTest, CharactersWithoutACodeBecomeQuestionMarks) {

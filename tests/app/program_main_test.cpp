@@ -14,6 +14,7 @@
 
 #include "app/ui/main_window.h"
 #include "platform/http/http_request.h"
+#include "platform/http/http_testing.h"
 
 namespace zendra {
 namespace {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/automation/com_init.h"
+#include "platform/automation/automation_testing.h"
 #include "platform/codepage/code_page.h"
 #include "platform/script/script_host.h"
+#include "platform/script/script_testing.h"
 
 namespace zendra {
 namespace {
@@ -143,7 +144,7 @@ TEST(JsonObjectTest, EachParseStartsFromANewEngine) {
   Eval(json, "var leftover = 1");
   ASSERT_TRUE(json.Parse(R"({"second":2})"));
   EXPECT_FALSE(json.GetScriptHost() == firstHost);
-  EXPECT_EQ(firstHost.UseCount(), 1);  // only this test still holds the old engine
+  EXPECT_EQ(UseCount(firstHost), 1);  // only this test still holds the old engine
   EXPECT_EQ(json.GetText("first"), "");
   EXPECT_EQ(json.GetText("second"), "2");
   EXPECT_EQ(Eval(json, "typeof leftover"), Variant(Text("undefined")));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json_object.h"
+#include "platform/automation/automation_testing.h"
 #include "platform/codepage/code_page.h"
 
 namespace zendra {
@@ -235,7 +236,7 @@ TEST(JsonOperationsTest, MembersExistDeleteAndDocuments) {
   EXPECT_EQ(json.ToJsonText(), R"("it's \"quoted\"")");
   json.SetDocument("{\"x\":[true]}", true);
   EXPECT_EQ(json.ToJsonText(), R"({"x":[true]})");
-  EXPECT_EQ(json.GetScriptHost().UseCount(), 2);
+  EXPECT_EQ(UseCount(json.GetScriptHost()), 2);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/http/curl_http_request.h"
-#include "platform/http/curl_share.h"
+#include "platform/http/http_testing.h"
 #include "tests/support/test_server.h"
 
 namespace zendra {
@@ -238,12 +238,13 @@ TEST_F(HttpRequestTest, RequestsReuseOneConnectionUnlessSharingIsOff) {
   }
   EXPECT_EQ(server.ConnectionCount(), 1);
 
-  SetConnectionSharing(false);
-  for (int k = 0; k < 2; ++k) {
-    auto request = Prepared("POST", "/a");
-    EXPECT_TRUE(request.Call(&HttpRequest::Send, Variant(Text("x"))));
+  {
+    const ScopedConnectionSharing noSharing(false);
+    for (int k = 0; k < 2; ++k) {
+      auto request = Prepared("POST", "/a");
+      EXPECT_TRUE(request.Call(&HttpRequest::Send, Variant(Text("x"))));
+    }
   }
-  SetConnectionSharing(true);
   EXPECT_EQ(server.ConnectionCount(), 3);
 }
 

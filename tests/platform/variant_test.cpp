@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/automation/automation_testing.h"
+
 namespace zendra {
 namespace {
 
@@ -73,10 +75,10 @@ TEST(ObjectRefTest, FailedCallsGiveEmptyValues) {
   EXPECT_EQ(thing.Call(&Thing::Answer), 42);
   EXPECT_EQ(thing.Call(&Thing::Fail), "");
   ObjectRef<Thing> copy = thing;
-  EXPECT_EQ(copy.UseCount(), 2);
+  EXPECT_EQ(UseCount(copy), 2);
   copy.Clear();
   EXPECT_TRUE(copy.IsEmpty());
-  EXPECT_EQ(thing.UseCount(), 1);
+  EXPECT_EQ(UseCount(thing), 1);
 }
 
 }  // namespace

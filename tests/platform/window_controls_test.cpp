@@ -17,9 +17,9 @@
 
 #include "platform/codepage/code_page.h"
 #include "platform/window/controls.h"
-#include "platform/window/message_box_seam.h"
 #include "platform/window/paint_events.h"
 #include "platform/window/wait_cursor.h"
+#include "platform/window/window_testing.h"
 
 namespace zendra {
 namespace {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/automation/com_init.h"
+#include "platform/automation/automation_testing.h"
 #include "platform/codepage/code_page.h"
 #include "platform/regex/reg_exp.h"
+#include "platform/regex/regex_testing.h"
 
 namespace zendra {
 namespace {

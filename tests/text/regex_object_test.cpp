@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/automation/com_init.h"
+#include "platform/automation/automation_testing.h"
 #include "platform/codepage/code_page.h"
 #include "platform/regex/reg_exp.h"
+#include "platform/regex/regex_testing.h"
 
 namespace zendra {
 namespace {
@@ -121,7 +122,7 @@ TEST(RegexObjectTest, CopiesShareTheEngineAndBalanceTheAutomationLayer) {
       EXPECT_EQ(assigned.engine, original.engine);
     }
     EXPECT_EQ(AutomationInitCount(), before + 1);
-    EXPECT_EQ(original.engine.UseCount(), 1);
+    EXPECT_EQ(UseCount(original.engine), 1);
   }
   EXPECT_EQ(AutomationInitCount(), before);
 }

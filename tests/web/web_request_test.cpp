@@ -5,8 +5,9 @@
 
 #include <memory>
 
-#include "platform/automation/com_init.h"
+#include "platform/automation/automation_testing.h"
 #include "platform/http/http_request.h"
+#include "platform/http/http_testing.h"
 #include "tests/support/recording_http_request.h"
 
 namespace zendra {
@@ -259,11 +260,11 @@ TEST_F(WebRequestTest, CallersRequestObjectIsUsedAndOnlyItsReferenceDropped) {
     return ObjectRef<HttpRequest>();
   });
   ObjectRef<HttpRequest> mine(fake);
-  const long references = mine.UseCount();
+  const long references = UseCount(mine);
   WebRequest(kUrl, {.requestObject = mine});
   EXPECT_EQ(created, 0);
   EXPECT_FALSE(fake->calls.empty());
-  EXPECT_EQ(mine.UseCount(), references);
+  EXPECT_EQ(UseCount(mine), references);
 }
 
 TEST(WebRequestCreation, FailedCreationReturnsAtOnceAndWritesNothing) {

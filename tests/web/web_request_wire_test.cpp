@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "platform/automation/com_init.h"
+#include "platform/automation/automation_testing.h"
 #include "tests/support/test_server.h"
 #include "web/decode_response_text.h"
 #include "web/web_request.h"
