@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/regex/reg_exp.h"
+#include "platform/saturate.h"
 #include "text/literal_search.h"
 #include "text/quote_placeholder.h"
 #include "text/regex_object.h"
@@ -102,9 +103,7 @@ std::int32_t ExtractBetween(std::string_view text, std::string_view leftMarker,
     results.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (std::int32_t i = 1; i <= count; ++i) add(regex.GetSubMatchText(i, 1));
   }
-  return results.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
-             ? std::numeric_limits<std::int32_t>::max()
-             : static_cast<std::int32_t>(results.size());
+  return SaturatedInt32(results.size());
 }
 
 }  // namespace zendra

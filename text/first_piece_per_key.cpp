@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "text/literal_search.h"
 
 namespace zendra {
@@ -25,16 +26,12 @@ struct Lookup {
   std::size_t right = npos;
 };
 
-unsigned char Lower(unsigned char byte) noexcept {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
 // ASCII letters folded where they stand as characters of their own, never as the second
 // byte of a double-byte character.
 std::string FoldedKey(std::string_view key) {
   std::string folded(key);
   for (std::size_t i = 0; i < key.size(); i += CharacterBytes(key, i))
-    folded[i] = static_cast<char>(Lower(static_cast<unsigned char>(key[i])));
+    folded[i] = static_cast<char>(AsciiLower(static_cast<unsigned char>(key[i])));
   return folded;
 }
 
@@ -106,8 +103,8 @@ std::vector<std::uint8_t> MarkPositions(std::string_view text, std::string_view 
 
 }  // namespace
 
-TextArray FirstPiecePerKey(std::string_view text, const TextArray& keys,
-                           std::string_view leftTail, std::string_view rightHead) {
+TextArray FirstPiecePerKey(std::string_view text, const TextArray& keys, std::string_view leftTail,
+                           std::string_view rightHead) {
   // Distinct keys by their folded form; equal forms find the same places.
   std::unordered_map<std::string, std::size_t> slotOf;
   std::vector<std::string> folded;
@@ -129,7 +126,7 @@ TextArray FirstPiecePerKey(std::string_view text, const TextArray& keys,
   const std::vector<std::uint8_t> flags = MarkPositions(text, leftTail, rightHead);
   const auto foldedByte = [&](std::size_t i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    return (flags[i] & kBoundary) != 0 ? Lower(byte) : byte;
+    return (flags[i] & kBoundary) != 0 ? AsciiLower(byte) : byte;
   };
   const RollingHash hashing(RandomBase());
 
@@ -168,7 +165,8 @@ TextArray FirstPiecePerKey(std::string_view text, const TextArray& keys,
         }
       }
       if (end == text.size()) break;
-      if (length > 0) hash = hashing.Drop(hashing.Push(hash, foldedByte(end)), foldedByte(at), power);
+      if (length > 0)
+        hash = hashing.Drop(hashing.Push(hash, foldedByte(end)), foldedByte(at), power);
     }
   }
 

@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/ascii.h"
+
 namespace zendra {
 namespace {
 
-constexpr unsigned char Folded(char c) noexcept {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
 struct FoldedHash {
-  std::size_t operator()(char c) const noexcept { return Folded(c); }
+  std::size_t operator()(char c) const noexcept {
+    return AsciiLower(static_cast<unsigned char>(c));
+  }
 };
 struct FoldedEqual {
-  bool operator()(char a, char b) const noexcept { return Folded(a) == Folded(b); }
+  bool operator()(char a, char b) const noexcept {
+    return AsciiLower(static_cast<unsigned char>(a)) == AsciiLower(static_cast<unsigned char>(b));
+  }
 };
 
 }  // namespace

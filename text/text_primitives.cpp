@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/automation/number_text.h"
+#include "platform/saturate.h"
 
 namespace zendra {
 namespace {
@@ -15,22 +17,14 @@ constexpr unsigned char kIdeographicSpaceByte = 0xA1;
 
 bool IsLeadByte(unsigned char c) noexcept { return c >= 0x80; }
 
-unsigned char FoldAscii(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+bool IsAsciiLetter(unsigned char c) noexcept {
+  return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z';
 }
-
-bool IsAsciiLetter(unsigned char c) noexcept { return FoldAscii(c) >= 'a' && FoldAscii(c) <= 'z'; }
 
 bool EqualFolded(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept {
   for (std::size_t k = 0; k < n; ++k)
-    if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
+    if (AsciiLower(a[k]) != AsciiLower(b[k])) return false;
   return true;
-}
-
-std::int32_t ClampToInt32(std::size_t n) noexcept {
-  return n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
-             ? std::numeric_limits<std::int32_t>::max()
-             : static_cast<std::int32_t>(n);
 }
 
 // Finds sought (not empty) in text at a character start, scanning double-byte aware from
@@ -47,9 +41,9 @@ std::size_t FindFrom(std::string_view text, std::string_view sought, std::size_t
 
   if (ignoreCase && IsAsciiLetter(s[0])) {
     // Either letter case may begin a match: walk the characters.
-    const unsigned char first = FoldAscii(s[0]);
+    const unsigned char first = AsciiLower(s[0]);
     for (std::size_t i = from; i + m <= n;) {
-      if (FoldAscii(p[i]) == first && EqualFolded(p + i, s, m)) return i;
+      if (AsciiLower(p[i]) == first && EqualFolded(p + i, s, m)) return i;
       i += IsLeadByte(p[i]) ? 2 : 1;
     }
     return kNotFound;
@@ -89,7 +83,7 @@ bool IsSpaceAt(const unsigned char* p, std::size_t i, std::size_t n) noexcept {
 
 }  // namespace
 
-std::int32_t TextLength(std::string_view text) noexcept { return ClampToInt32(text.size()); }
+std::int32_t TextLength(std::string_view text) noexcept { return SaturatedInt32(text.size()); }
 
 Text TextLeft(std::string_view text, std::int32_t count) {
   if (count <= 0) return Text();
@@ -112,7 +106,7 @@ std::int32_t FindText(std::string_view text, std::string_view sought,
   const std::size_t s = StartIndex(startPosition);
   if (sought.empty()) return text.size() > s ? 1 : -1;
   const std::size_t at = FindFrom(text, sought, s, ignoreCase);
-  return at == kNotFound ? -1 : ClampToInt32(at + 1);
+  return at == kNotFound ? -1 : SaturatedInt32(at + 1);
 }
 
 Text ReplaceText(std::string_view text, std::string_view sought,
@@ -194,7 +188,7 @@ Text ToText(const Bytes& bytes) {
 
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-std::int32_t BytesLength(const Bytes& bytes) noexcept { return ClampToInt32(bytes.size()); }
+std::int32_t BytesLength(const Bytes& bytes) noexcept { return SaturatedInt32(bytes.size()); }
 
 Bytes BytesMid(const Bytes& bytes, std::int32_t start, std::int32_t count) {
   const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
@@ -222,7 +216,7 @@ Text ToUpper(std::string_view text) {
   Text out(text);
   for (std::size_t i = 0; i < out.size();) {
     const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - ('a' - 'A'));
+    out[i] = static_cast<char>(AsciiUpper(c));
     i += IsLeadByte(c) ? 2 : 1;
   }
   return out;
@@ -270,11 +264,7 @@ std::int32_t ToInteger(std::string_view text) noexcept {
     c = i < n ? next() : -1;
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (value < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
+  return SaturatedInt32(value);
 }
 
 std::int32_t ToInteger(double number) noexcept {

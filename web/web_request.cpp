@@ -6,6 +6,7 @@
 
 #include "platform/automation/com_init.h"
 #include "platform/http/http_request.h"
+#include "platform/saturate.h"
 #include "text/text_helpers.h"
 #include "text/text_primitives.h"
 #include "web/base64.h"
@@ -34,8 +35,7 @@ class AutomationScope {
 std::int32_t TimeoutMs(std::int32_t seconds) noexcept {
   // Large values saturate instead of overflowing the millisecond count.
   const std::int64_t ms = seconds >= 1 ? std::int64_t{seconds} * 1000 : kDefaultTimeoutMs;
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(ms, std::numeric_limits<std::int32_t>::max()));
+  return SaturatedInt32(ms);
 }
 
 void AppendDefaultHeaders(Text& headers, const Text& url, std::int32_t method) {

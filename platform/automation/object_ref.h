@@ -55,4 +55,15 @@ class ObjectRef {
   std::shared_ptr<T> object_;
 };
 
+// A new Implementation behind a reference to Interface; an empty reference when it cannot
+// be made.
+template <class Interface, class Implementation, class... Args>
+ObjectRef<Interface> MakeComponent(Args&&... args) noexcept {
+  try {
+    return ObjectRef<Interface>(std::make_shared<Implementation>(std::forward<Args>(args)...));
+  } catch (...) {
+    return ObjectRef<Interface>();
+  }
+}
+
 }  // namespace zendra

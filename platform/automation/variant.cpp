@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/automation/number_text.h"
 
 namespace zendra {
@@ -34,13 +35,6 @@ std::optional<double> ParseNumber(std::string_view text) {
   const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
   if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
   return value;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 }  // namespace
@@ -102,8 +96,8 @@ std::optional<bool> Variant::TryBool() const noexcept {
       return std::get<bool>(value_);
     case Kind::Text: {
       const std::string_view text = TrimBlanks(std::get<Text>(value_));
-      if (EqualsIgnoringCase(text, "true")) return true;
-      if (EqualsIgnoringCase(text, "false")) return false;
+      if (EqualsIgnoringAsciiCase(text, "true")) return true;
+      if (EqualsIgnoringAsciiCase(text, "false")) return false;
       if (const auto number = ParseNumber(text)) return *number != 0.0;
       return std::nullopt;
     }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/http/curl_easy_handle.h"
 #include "platform/http/curl_header_list.h"
 #include "platform/http/curl_library.h"
@@ -36,15 +37,9 @@ constexpr milliseconds kDefaultConnectTimeout{60000};
 constexpr milliseconds kDefaultSendTimeout{30000};
 constexpr milliseconds kDefaultReceiveTimeout{30000};
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noexcept {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Header injection guard: a line break or NUL would let a value start a new header.
@@ -158,10 +153,11 @@ class CurlHttpRequest final : public HttpRequest {
   bool SetRequestHeader(const Text& name, const Text& value) override {
     if (!opened_ || !IsToken(name) || HasLineBreak(value)) return false;
     // The transport alone frames the body; a caller's length could desynchronise it.
-    if (EqualsIgnoringCase(name, "Content-Length") || EqualsIgnoringCase(name, "Transfer-Encoding"))
+    if (EqualsIgnoringAsciiCase(name, "Content-Length") ||
+        EqualsIgnoringAsciiCase(name, "Transfer-Encoding"))
       return false;
     const auto same = std::find_if(headers_.begin(), headers_.end(), [&](const Header& h) {
-      return EqualsIgnoringCase(h.name, name);
+      return EqualsIgnoringAsciiCase(h.name, name);
     });
     if (value.empty()) {
       if (same != headers_.end()) headers_.erase(same);
@@ -236,13 +232,13 @@ class CurlHttpRequest final : public HttpRequest {
 
   bool HasHeader(std::string_view name) const noexcept {
     return std::any_of(headers_.begin(), headers_.end(),
-                       [&](const Header& h) { return EqualsIgnoringCase(h.name, name); });
+                       [&](const Header& h) { return EqualsIgnoringAsciiCase(h.name, name); });
   }
 
   bool ComposeHeaders(CurlHeaderList& serverHeaders, CurlHeaderList& proxyHeaders) const {
     for (const auto& header : headers_) {
-      auto& list =
-          EqualsIgnoringCase(header.name, "Proxy-Authorization") ? proxyHeaders : serverHeaders;
+      auto& list = EqualsIgnoringAsciiCase(header.name, "Proxy-Authorization") ? proxyHeaders
+                                                                               : serverHeaders;
       if (!list.Append(header.name + ": " + header.value)) return false;
     }
     // "Name:" with nothing after it suppresses a header libcurl would add by itself: the
@@ -340,11 +336,7 @@ class CurlHttpRequest final : public HttpRequest {
 }  // namespace
 
 ObjectRef<HttpRequest> MakeCurlHttpRequest() noexcept {
-  try {
-    return ObjectRef<HttpRequest>(std::make_shared<CurlHttpRequest>());
-  } catch (...) {
-    return ObjectRef<HttpRequest>();
-  }
+  return MakeComponent<HttpRequest, CurlHttpRequest>();
 }
 
 milliseconds& TimeoutCap() noexcept {

@@ -7,12 +7,14 @@
 #include <map>
 #include <vector>
 
+#include "platform/codepage/utf16.h"
+
 namespace zendra {
 namespace {
 
 // The upper case that decides equality without the u flag.
 char32_t Canonical(char32_t c) {
-  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  if (IsSurrogate(c)) return c;
   const UChar in[1] = {static_cast<UChar>(c)};
   UChar out[4];
   UErrorCode status = U_ZERO_ERROR;
@@ -39,7 +41,7 @@ class CaseTables {
  private:
   CaseTables() {
     for (char32_t c = 0; c < 0x10000; ++c) {
-      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      if (IsSurrogate(c)) continue;
       const auto fold =
           static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
       const char32_t canonical = Canonical(c);

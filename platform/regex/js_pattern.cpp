@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage/utf16.h"
 #include "platform/regex/js_case_folding.h"
 
 namespace zendra {
@@ -85,9 +86,6 @@ int HexValue(char16_t c) noexcept {
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
 }
-bool IsHighSurrogate(char32_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
-bool IsSurrogate(char32_t c) noexcept { return c >= 0xD800 && c <= 0xDFFF; }
 
 // One element of a pattern: a single character, a character set (\d, \s...), or a
 // zero-width or back-reference item that only stands outside sets.
@@ -198,7 +196,7 @@ class Translator {
   char32_t TakeChar() noexcept {
     char32_t c = in_[i_++];
     if (IsHighSurrogate(c) && i_ < in_.size() && IsLowSurrogate(in_[i_]))
-      c = 0x10000 + ((c - 0xD800) << 10) + (in_[i_++] - 0xDC00);
+      c = CharacterOfSurrogates(c, in_[i_++]);
     return c;
   }
 
@@ -335,7 +333,7 @@ class Translator {
       const int low = hex4(i_ + 2);
       if (low >= 0 && IsLowSurrogate(static_cast<char32_t>(low))) {
         i_ += 6;
-        atom.cp = 0x10000 + ((atom.cp - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+        atom.cp = CharacterOfSurrogates(atom.cp, static_cast<char32_t>(low));
       }
     }
     // A lone surrogate is one code unit that no subject holds (subjects come from code page

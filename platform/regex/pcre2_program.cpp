@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/codepage/utf16.h"
 #include "platform/regex/js_pattern.h"
 
 namespace zendra {
@@ -156,8 +157,7 @@ void Pcre2Program::ForEachMatch(std::u16string_view subject, bool global,
     if (offsets[1] <= offsets[0]) {
       next = offsets[0] + 1;
       // Stay on character boundaries: UTF mode cannot start inside a surrogate pair.
-      if (next < length && subject[next] >= 0xDC00 && subject[next] <= 0xDFFF &&
-          subject[next - 1] >= 0xD800 && subject[next - 1] <= 0xDBFF)
+      if (next < length && IsLowSurrogate(subject[next]) && IsHighSurrogate(subject[next - 1]))
         ++next;
     }
     start = next;

@@ -8,6 +8,7 @@
 #include "platform/codepage/code_page.h"
 #include "platform/regex/js_replacement.h"
 #include "platform/regex/pcre2_program.h"
+#include "platform/saturate.h"
 
 namespace zendra {
 namespace {
@@ -33,17 +34,11 @@ struct MatchTable {
   }
 };
 
-std::int32_t ToCount(std::size_t n) noexcept {
-  return n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
-             ? std::numeric_limits<std::int32_t>::max()
-             : static_cast<std::int32_t>(n);
-}
-
 class Pcre2SubMatches final : public SubMatchCollection {
  public:
   Pcre2SubMatches(std::shared_ptr<const MatchTable> table, std::size_t match) noexcept
       : table_(std::move(table)), match_(match) {}
-  std::int32_t Count() override { return ToCount(table_->groupCount); }
+  std::int32_t Count() override { return SaturatedInt32(table_->groupCount); }
   Variant Item(std::int32_t index) override {
     if (index < 0 || static_cast<std::uint32_t>(index) >= table_->groupCount) return Variant();
     return table_->GroupText(match_, static_cast<std::size_t>(index) + 1);
@@ -62,9 +57,9 @@ class Pcre2Match final : public Match {
     Variant value = table_->GroupText(match_, 0);
     return value.IsEmpty() ? Variant(Text()) : value;
   }
-  std::int32_t FirstIndex() override { return ToCount(table_->MatchOffsets(match_)[0]); }
+  std::int32_t FirstIndex() override { return SaturatedInt32(table_->MatchOffsets(match_)[0]); }
   ObjectRef<SubMatchCollection> SubMatches() override {
-    return ObjectRef<SubMatchCollection>(std::make_shared<Pcre2SubMatches>(table_, match_));
+    return MakeComponent<SubMatchCollection, Pcre2SubMatches>(table_, match_);
   }
 
  private:
@@ -76,10 +71,10 @@ class Pcre2Matches final : public MatchCollection {
  public:
   explicit Pcre2Matches(std::shared_ptr<const MatchTable> table) noexcept
       : table_(std::move(table)) {}
-  std::int32_t Count() override { return ToCount(table_->MatchCount()); }
+  std::int32_t Count() override { return SaturatedInt32(table_->MatchCount()); }
   ObjectRef<Match> Item(std::int32_t index) override {
     if (index < 0 || static_cast<std::size_t>(index) >= table_->MatchCount()) return {};
-    return ObjectRef<Match>(std::make_shared<Pcre2Match>(table_, static_cast<std::size_t>(index)));
+    return MakeComponent<Match, Pcre2Match>(table_, static_cast<std::size_t>(index));
   }
 
  private:
@@ -115,7 +110,7 @@ class Pcre2RegExp final : public RegExp {
     program->ForEachMatch(table->subject, global_, [&](const std::size_t* offsets) {
       table->offsets.insert(table->offsets.end(), offsets, offsets + pairs);
     });
-    return ObjectRef<MatchCollection>(std::make_shared<Pcre2Matches>(std::move(table)));
+    return MakeComponent<MatchCollection, Pcre2Matches>(std::move(table));
   }
 
   Text Replace(const Variant& subject, const Variant& replacement) override {
@@ -171,12 +166,6 @@ class Pcre2RegExp final : public RegExp {
 
 }  // namespace
 
-ObjectRef<RegExp> MakePcre2RegExp() noexcept {
-  try {
-    return ObjectRef<RegExp>(std::make_shared<Pcre2RegExp>());
-  } catch (...) {
-    return ObjectRef<RegExp>();
-  }
-}
+ObjectRef<RegExp> MakePcre2RegExp() noexcept { return MakeComponent<RegExp, Pcre2RegExp>(); }
 
 }  // namespace zendra

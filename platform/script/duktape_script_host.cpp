@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/codepage/code_page.h"
 #include "platform/script/duktape_bytecode_cache.h"
 #include "platform/script/duktape_heap.h"
@@ -78,13 +79,6 @@ duk_ret_t PutGlobalText(duk_context* context, void* udata) {
   return 0;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 class DuktapeScriptHost final : public ScriptHost {
  public:
   explicit DuktapeScriptHost(std::size_t memoryCeiling) noexcept : heap_(memoryCeiling) {}
@@ -92,7 +86,7 @@ class DuktapeScriptHost final : public ScriptHost {
   bool IsAlive() const noexcept { return heap_.IsAlive(); }
 
   bool SetLanguage(const Text& language) override {
-    if (!EqualsIgnoringCase(language, "JavaScript")) return false;
+    if (!EqualsIgnoringAsciiCase(language, "JavaScript")) return false;
     languageSet_ = true;
     return true;
   }
@@ -189,13 +183,8 @@ ObjectRef<ScriptHost> MakeDuktapeScriptHost() noexcept {
 }
 
 ObjectRef<ScriptHost> MakeDuktapeScriptHostWithCeiling(std::size_t memoryCeiling) noexcept {
-  try {
-    auto host = std::make_shared<DuktapeScriptHost>(memoryCeiling);
-    if (!host->IsAlive()) return ObjectRef<ScriptHost>();
-    return ObjectRef<ScriptHost>(std::move(host));
-  } catch (const std::bad_alloc&) {
-    return ObjectRef<ScriptHost>();
-  }
+  const auto host = MakeComponent<DuktapeScriptHost, DuktapeScriptHost>(memoryCeiling);
+  return host && host.Get()->IsAlive() ? ObjectRef<ScriptHost>(host) : ObjectRef<ScriptHost>();
 }
 
 }  // namespace zendra

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/codepage/utf16.h"
+
 namespace zendra {
 namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
-
-bool IsHighSurrogate(char32_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Decodes one sequence at `position`; gives nothing for a malformed one.
 bool DecodeOne(std::string_view bytes, std::size_t& position, char32_t& codePoint) noexcept {
