@@ -62,9 +62,9 @@ void BM_LibraryScriptOnly(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto host = zendra::MakeDuktapeScriptHost();
-    host.Call(&zendra::ScriptHost::SetLanguage, Text("JavaScript"));
+    host->SetLanguage(Text("JavaScript"));
     state.ResumeTiming();
-    benchmark::DoNotOptimize(host.Call(&zendra::ScriptHost::AddCode, zendra::JsonLibraryScript()));
+    benchmark::DoNotOptimize(host->AddCode(zendra::JsonLibraryScript()));
   }
 }
 BENCHMARK(BM_LibraryScriptOnly)->Unit(benchmark::kMicrosecond);

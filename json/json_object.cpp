@@ -13,9 +13,7 @@
 namespace zendra {
 namespace {
 
-Variant Run(const ObjectRef<ScriptHost>& host, const Text& code) {
-  return host.Call(&ScriptHost::Eval, code);
-}
+Variant Run(const ObjectRef<ScriptHost>& host, const Text& code) { return host->Eval(code); }
 
 // A text read from a document ends at its first zero, as the program's texts do: a
 // "\u0000" in an answer must not smuggle one into the middle of a file name or link.
@@ -91,8 +89,8 @@ void JsonObject::SetUp() {
   static_cast<void>(libraryKept);
   CoInitialize();
   scriptHost = CreateScriptHost();
-  scriptHost.Call(&ScriptHost::SetLanguage, Text("JavaScript"));
-  scriptHost.Call(&ScriptHost::AddCode, JsonLibraryScript());
+  scriptHost->SetLanguage(Text("JavaScript"));
+  scriptHost->AddCode(JsonLibraryScript());
   Run(scriptHost, "var " + variableName + "={}");
   Run(scriptHost, "var g_regexp = String.fromCharCode(9216)");
   Run(scriptHost, "var g_reg = new RegExp(g_regexp, 'g')");
@@ -116,9 +114,8 @@ bool JsonObject::Parse(const Text& text) {
   // reader, so an answer that is script rather than JSON is refused, never run; and it is
   // never copied into source text, which would cost several times its size.
   const Text answer = "zendra_answer";
-  if (scriptHost.Call(&ScriptHost::SetGlobalText, answer, text)) {
-    scriptHost.Call(&ScriptHost::AddCode,
-                    "var " + variableName + "=JSON.parse(" + answer + ");" + answer + "=null");
+  if (scriptHost->SetGlobalText(answer, text)) {
+    scriptHost->AddCode("var " + variableName + "=JSON.parse(" + answer + ");" + answer + "=null");
   }
   return EvalBool(scriptHost, "null !=" + variableName);
 }
@@ -136,9 +133,8 @@ void JsonObject::SetValue(const Text& path, const Text& value, std::optional<boo
   }
   // Backslashes are kept as the placeholder, so that ToJsonText writes them unescaped.
   // When the value cannot be prepared, g_Str still holds an older value: write nothing.
-  const bool prepared =
-      scriptHost.Call(&ScriptHost::AddCode,
-                      "var g_Str = '" + EscapeScriptString(value) + "'.replace(/\\\\/g, g_regexp)");
+  const bool prepared = scriptHost->AddCode("var g_Str = '" + EscapeScriptString(value) +
+                                            "'.replace(/\\\\/g, g_regexp)");
   if (prepared) Run(scriptHost, base + " = g_Str");
 }
 

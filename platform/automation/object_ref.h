@@ -14,9 +14,15 @@ class AutomationObject {
   virtual ~AutomationObject() = default;
 };
 
+// The component an empty reference stands for: every member gives the empty value of its
+// kind. Each component interface defines its own beside it.
+template <class T>
+T& NullObject() noexcept;
+
 // A shared, nullable reference to a component. Copying shares the object; an empty
-// reference stands for a failed creation. Call() applies the failure rule: a call on
-// an empty reference, or one that throws, yields the empty value of its result kind.
+// reference stands for a failed creation. Members are called through ->, which reaches the
+// null object when the reference is empty; components never throw (their members are
+// noexcept), so every failed call yields the empty value of its result kind.
 template <class T>
 class ObjectRef {
  public:
@@ -34,6 +40,7 @@ class ObjectRef {
 
   const std::shared_ptr<T>& Shared() const noexcept { return object_; }
   T* Get() const noexcept { return object_.get(); }
+  T* operator->() const noexcept { return object_ ? object_.get() : &NullObject<T>(); }
 
   template <class Member, class... Args>
   auto Call(Member member, Args&&... args) const noexcept

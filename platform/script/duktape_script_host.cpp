@@ -85,13 +85,13 @@ class DuktapeScriptHost final : public ScriptHost {
 
   bool IsAlive() const noexcept { return heap_.IsAlive(); }
 
-  bool SetLanguage(const Text& language) override {
+  bool SetLanguage(const Text& language) noexcept override {
     if (!EqualsIgnoringAsciiCase(language, "JavaScript")) return false;
     languageSet_ = true;
     return true;
   }
 
-  bool AddCode(const Text& code) override {
+  bool AddCode(const Text& code) noexcept override try {
     if (!languageSet_) return false;
     const std::string source = Utf8FromCp936(code);
     auto& cache = DuktapeBytecodeCache::Instance();
@@ -116,9 +116,11 @@ class DuktapeScriptHost final : public ScriptHost {
     }
     duk_pop(heap_.Context());
     return succeeded;
+  } catch (...) {
+    return false;
   }
 
-  Variant Eval(const Text& code) override {
+  Variant Eval(const Text& code) noexcept override try {
     if (!languageSet_) return Variant();
     const std::string source = Utf8FromCp936(code);
     ScriptJob job{&source, true, nullptr, false};
@@ -135,9 +137,11 @@ class DuktapeScriptHost final : public ScriptHost {
     }
     duk_pop(context);
     return value;
+  } catch (...) {
+    return Variant();
   }
 
-  bool SetGlobalText(const Text& name, const Text& text) override {
+  bool SetGlobalText(const Text& name, const Text& text) noexcept override try {
     if (!languageSet_) return false;
     const std::string nameUtf8 = Utf8FromCp936(name);
     const std::string value = Utf8FromCp936(text);
@@ -145,6 +149,8 @@ class DuktapeScriptHost final : public ScriptHost {
     if (nameUtf8.empty() || (value.empty() && !text.empty())) return false;
     GlobalTextJob job{&nameUtf8, &value};
     return heap_.SafeCall(&PutGlobalText, &job, 0) == DUK_EXEC_SUCCESS;
+  } catch (...) {
+    return false;
   }
 
  private:

@@ -9,18 +9,16 @@
 namespace zendra {
 namespace {
 
-Variant Eval(const ObjectRef<ScriptHost>& host, const Text& code) {
-  return host.Call(&ScriptHost::Eval, code);
-}
+Variant Eval(const ObjectRef<ScriptHost>& host, const Text& code) { return host->Eval(code); }
 
 // A host with the library loaded; `before` runs first, to take things away from the engine.
 ObjectRef<ScriptHost> HostWithLibrary(const Text& before = Text()) {
   ObjectRef<ScriptHost> host = MakeDuktapeScriptHost();
-  host.Call(&ScriptHost::SetLanguage, Text("JavaScript"));
+  host->SetLanguage(Text("JavaScript"));
   if (!before.empty()) {
-    EXPECT_TRUE(host.Call(&ScriptHost::AddCode, before));
+    EXPECT_TRUE(host->AddCode(before));
   }
-  EXPECT_TRUE(host.Call(&ScriptHost::AddCode, JsonLibraryScript()));
+  EXPECT_TRUE(host->AddCode(JsonLibraryScript()));
   return host;
 }
 

@@ -10,9 +10,7 @@
 namespace zendra {
 namespace {
 
-Variant Eval(const JsonObject& json, const Text& code) {
-  return json.GetScriptHost().Call(&ScriptHost::Eval, code);
-}
+Variant Eval(const JsonObject& json, const Text& code) { return json.GetScriptHost()->Eval(code); }
 
 TEST(JsonObjectTest, ReadsTextsByPath) {
   JsonObject json;

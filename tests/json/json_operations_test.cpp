@@ -121,7 +121,7 @@ TEST(JsonOperationsTest, CountsAndMemberNames) {
     EXPECT_EQ(names, c.names) << c.path.value_or("(document)");
   }
   // Scratch variables stay behind, "ary" is cleared.
-  EXPECT_EQ(json.GetScriptHost().Call(&ScriptHost::Eval, Text("ary")), Variant());
+  EXPECT_EQ(json.GetScriptHost()->Eval(Text("ary")), Variant());
 }
 
 TEST(JsonOperationsTest, ArraysGrowAndShrink) {
@@ -216,9 +216,8 @@ TEST(JsonOperationsTest, ElementsAndMembersAsCopies) {
   EXPECT_EQ(json.GetObject("missing").GetValueType(), TypeNull);
   // Characters beyond code page 936 survive the copy into the new engine.
   JsonObject outside = json.GetObject("e");
-  EXPECT_EQ(
-      outside.GetScriptHost().Call(&ScriptHost::Eval, Text("da.charCodeAt(0) + da.charCodeAt(1)")),
-      Variant(double{0xD83D + 0xDE00}));
+  EXPECT_EQ(outside.GetScriptHost()->Eval(Text("da.charCodeAt(0) + da.charCodeAt(1)")),
+            Variant(double{0xD83D + 0xDE00}));
 }
 
 TEST(JsonOperationsTest, MembersExistDeleteAndDocuments) {

@@ -11,13 +11,11 @@ namespace {
 
 ObjectRef<ScriptHost> NewJavaScriptHost(std::size_t ceiling = kScriptMemoryCeiling) {
   ObjectRef<ScriptHost> host = MakeDuktapeScriptHostWithCeiling(ceiling);
-  EXPECT_TRUE(host.Call(&ScriptHost::SetLanguage, Text("JavaScript")));
+  EXPECT_TRUE(host->SetLanguage(Text("JavaScript")));
   return host;
 }
 
-Variant Eval(const ObjectRef<ScriptHost>& host, const Text& code) {
-  return host.Call(&ScriptHost::Eval, code);
-}
+Variant Eval(const ObjectRef<ScriptHost>& host, const Text& code) { return host->Eval(code); }
 
 TEST(ScriptHostTest, EvalGivesTheCompletionValue) {
   const auto host = NewJavaScriptHost();
@@ -77,13 +75,12 @@ TEST(ScriptHostTest, ErrorsGiveTheEmptyValue) {
 
 TEST(ScriptHostTest, DeclarationsPersistBetweenCalls) {
   const auto host = NewJavaScriptHost();
-  EXPECT_TRUE(
-      host.Call(&ScriptHost::AddCode, Text("function twice(n) { return 2 * n; } var base = 4")));
+  EXPECT_TRUE(host->AddCode(Text("function twice(n) { return 2 * n; } var base = 4")));
   Eval(host, "var more = base + 1");
   Eval(host, "implicit = 3");
   EXPECT_EQ(Eval(host, "twice(more) + implicit"), Variant(13.0));
-  EXPECT_FALSE(host.Call(&ScriptHost::AddCode, Text("function (")));
-  EXPECT_FALSE(host.Call(&ScriptHost::AddCode, Text("throw new Error('x')")));
+  EXPECT_FALSE(host->AddCode(Text("function (")));
+  EXPECT_FALSE(host->AddCode(Text("throw new Error('x')")));
 
   // Each host has its own globals.
   const auto other = NewJavaScriptHost();
@@ -99,11 +96,11 @@ TEST(ScriptHostTest, LongScriptsLoadedFromBytecodeBehaveTheSame) {
   const Text broken = padding + "function (";
   for (int round = 0; round < 3; ++round) {
     const auto host = NewJavaScriptHost();
-    EXPECT_TRUE(host.Call(&ScriptHost::AddCode, library)) << round;
+    EXPECT_TRUE(host->AddCode(library)) << round;
     EXPECT_EQ(Eval(host, "triple(seed) + counter"), Variant(19.0)) << round;
-    EXPECT_FALSE(host.Call(&ScriptHost::AddCode, throwing)) << round;
+    EXPECT_FALSE(host->AddCode(throwing)) << round;
     EXPECT_EQ(Eval(host, "partial"), Variant(1.0)) << round;
-    EXPECT_FALSE(host.Call(&ScriptHost::AddCode, broken)) << round;
+    EXPECT_FALSE(host->AddCode(broken)) << round;
     EXPECT_EQ(Eval(host, "seed"), Variant(6.0)) << round;
   }
 }
@@ -113,10 +110,10 @@ TEST(ScriptHostTest, OnlyJavaScriptIsSpoken) {
   ASSERT_FALSE(host.IsEmpty());
   // Nothing runs before a language is chosen.
   EXPECT_TRUE(Eval(host, "1").IsEmpty());
-  EXPECT_FALSE(host.Call(&ScriptHost::AddCode, Text("var a = 1")));
-  EXPECT_FALSE(host.Call(&ScriptHost::SetLanguage, Text("VBScript")));
-  EXPECT_FALSE(host.Call(&ScriptHost::SetLanguage, Text("")));
-  EXPECT_TRUE(host.Call(&ScriptHost::SetLanguage, Text("javascript")));
+  EXPECT_FALSE(host->AddCode(Text("var a = 1")));
+  EXPECT_FALSE(host->SetLanguage(Text("VBScript")));
+  EXPECT_FALSE(host->SetLanguage(Text("")));
+  EXPECT_TRUE(host->SetLanguage(Text("javascript")));
   EXPECT_EQ(Eval(host, "1"), Variant(1.0));
 }
 
@@ -126,7 +123,7 @@ TEST(ScriptHostTest, MemoryCeilingEndsTheScriptNotTheProcess) {
       "(function () { var a = []; for (var i = 0;; i++) a.push('a moderately long text ' + i); "
       "})()";
   EXPECT_TRUE(Eval(host, greedy).IsEmpty());
-  EXPECT_FALSE(host.Call(&ScriptHost::AddCode, greedy));
+  EXPECT_FALSE(host->AddCode(greedy));
   const Text longString = "var s = 'x'; for (;;) s = s + s; s.length";
   EXPECT_TRUE(Eval(host, longString).IsEmpty());
   // What the failed scripts held is collectable; the host still works.
