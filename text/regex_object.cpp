@@ -21,7 +21,7 @@ RegexObject::RegexObject() noexcept { CoInitialize(); }
 RegexObject::~RegexObject() {
   engine.Clear();
   matches.Clear();
-  subject.Clear();
+  subject.clear();
   CoUninitialize();
 }
 
@@ -42,59 +42,58 @@ bool RegexObject::Search(std::string_view pattern, std::string_view subjectText,
   engine.Clear();
   matches.Clear();
   engine = CreateRegExp();
-  engine.Call(&RegExp::SetIgnoreCase, !caseSensitive);
-  engine.Call(&RegExp::SetMultiline, multiline);
-  engine.Call(&RegExp::SetGlobal, global);
+  engine->SetIgnoreCase(!caseSensitive);
+  engine->SetMultiline(multiline);
+  engine->SetGlobal(global);
   const Text effective =
       unquote ? ReplaceText(pattern, QuotePlaceholder(), "\"", std::nullopt, std::nullopt, true)
               : Text(pattern);
-  engine.Call(&RegExp::SetPattern, effective);
-  subject = Variant(Text(subjectText));
-  matches = engine.Call(&RegExp::Execute, subject);
+  engine->SetPattern(effective);
+  subject = Text(subjectText);
+  matches = engine->Execute(subject);
   return !matches.IsEmpty();
 }
 
 Text RegexObject::GetPattern() {
   if (engine.IsEmpty()) return Text();
-  return engine.Call(&RegExp::Pattern);
+  return engine->Pattern();
 }
 
 Text RegexObject::ReplaceMatches(std::optional<std::string_view> replacement) {
-  return engine.Call(&RegExp::Replace, subject,
-                     Variant(Text(replacement.value_or(std::string_view()))));
+  return engine->Replace(subject, Text(replacement.value_or(std::string_view())));
 }
 
-std::int32_t RegexObject::GetMatchCount() { return matches.Call(&MatchCollection::Count); }
+std::int32_t RegexObject::GetMatchCount() { return matches->Count(); }
 
 Text RegexObject::GetMatchText(std::int32_t matchIndex, std::int32_t* position) {
-  const ObjectRef<Match> match = matches.Call(&MatchCollection::Item, ItemIndex(matchIndex));
-  const Text found = match.Call(&Match::Value).AsText();
+  const ObjectRef<Match> match = matches->Item(ItemIndex(matchIndex));
+  const Text found = match->Value();
   if (position != nullptr) *position = BytePosition(found, match);
   return found;
 }
 
 Text RegexObject::GetSubMatchText(std::int32_t matchIndex, std::int32_t groupIndex,
                                   std::int32_t* position) {
-  const ObjectRef<Match> match = matches.Call(&MatchCollection::Item, ItemIndex(matchIndex));
-  const ObjectRef<SubMatchCollection> groups = match.Call(&Match::SubMatches);
-  const Text found = groups.Call(&SubMatchCollection::Item, ItemIndex(groupIndex)).AsText();
+  const ObjectRef<Match> match = matches->Item(ItemIndex(matchIndex));
+  const ObjectRef<SubMatchCollection> groups = match->SubMatches();
+  const Text found = groups->Item(ItemIndex(groupIndex)).value_or(Text());
   if (position != nullptr) *position = BytePosition(found, match);
   return found;
 }
 
 std::int32_t RegexObject::GetSubMatchCount() {
-  const ObjectRef<Match> first = matches.Call(&MatchCollection::Item, 0);
-  return first.Call(&Match::SubMatches).Call(&SubMatchCollection::Count);
+  const ObjectRef<Match> first = matches->Item(0);
+  return first->SubMatches()->Count();
 }
 
 std::int32_t RegexObject::BytePosition(const Text& found, const ObjectRef<Match>& match) {
   // FirstIndex counts UTF-16 units, never more than the bytes in front of the match, so a
   // search for the found text from there lands on the match or shortly before it.
-  const Text searched = subject.AsText();
-  const std::int32_t start = match.Call(&Match::FirstIndex);
-  // The engine's IgnoreCase, as the platform turns a boolean into text ("-1" or "0").
-  const bool ignoreCase = Variant(engine.Call(&RegExp::IgnoreCase)).AsText() == "0";
-  return FindText(searched, found, start, ignoreCase) - 1;
+  const std::int32_t start = match->FirstIndex();
+  // Case is folded exactly when the engine's IgnoreCase is off: the platform's boolean as
+  // text ("-1" or "0") is compared with "0".
+  const bool ignoreCase = !engine->IgnoreCase();
+  return FindText(subject, found, start, ignoreCase) - 1;
 }
 
 }  // namespace zendra

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/automation/object_ref.h"
-#include "platform/automation/variant.h"
 #include "platform/regex/reg_exp.h"
 #include "platform/types.h"
 
@@ -37,7 +36,8 @@ class RegexObject {
 
   ObjectRef<RegExp> engine;
   ObjectRef<MatchCollection> matches;
-  Variant subject{std::int32_t{0}};
+  // Before any search the subject is the number 0, read as the text "0".
+  Text subject = "0";
 
  private:
   std::int32_t BytePosition(const Text& found, const ObjectRef<Match>& match);

@@ -27,10 +27,10 @@ struct MatchTable {
   const std::size_t* MatchOffsets(std::size_t match) const noexcept {
     return offsets.data() + match * 2 * PairsPerMatch();
   }
-  Variant GroupText(std::size_t match, std::size_t group) const {
+  std::optional<Text> GroupText(std::size_t match, std::size_t group) const {
     const std::size_t* pair = MatchOffsets(match) + 2 * group;
-    if (pair[0] == kUnset || pair[1] < pair[0]) return Variant();
-    return Variant(Utf16ToCp936(std::u16string_view(subject).substr(pair[0], pair[1] - pair[0])));
+    if (pair[0] == kUnset || pair[1] < pair[0]) return std::nullopt;
+    return Utf16ToCp936(std::u16string_view(subject).substr(pair[0], pair[1] - pair[0]));
   }
 };
 
@@ -38,10 +38,12 @@ class Pcre2SubMatches final : public SubMatchCollection {
  public:
   Pcre2SubMatches(std::shared_ptr<const MatchTable> table, std::size_t match) noexcept
       : table_(std::move(table)), match_(match) {}
-  std::int32_t Count() override { return SaturatedInt32(table_->groupCount); }
-  Variant Item(std::int32_t index) override {
-    if (index < 0 || static_cast<std::uint32_t>(index) >= table_->groupCount) return Variant();
+  std::int32_t Count() noexcept override { return SaturatedInt32(table_->groupCount); }
+  std::optional<Text> Item(std::int32_t index) noexcept override try {
+    if (index < 0 || static_cast<std::uint32_t>(index) >= table_->groupCount) return std::nullopt;
     return table_->GroupText(match_, static_cast<std::size_t>(index) + 1);
+  } catch (...) {
+    return std::nullopt;
   }
 
  private:
@@ -53,12 +55,15 @@ class Pcre2Match final : public Match {
  public:
   Pcre2Match(std::shared_ptr<const MatchTable> table, std::size_t match) noexcept
       : table_(std::move(table)), match_(match) {}
-  Variant Value() override {
-    Variant value = table_->GroupText(match_, 0);
-    return value.IsEmpty() ? Variant(Text()) : value;
+  Text Value() noexcept override try {
+    return table_->GroupText(match_, 0).value_or(Text());
+  } catch (...) {
+    return Text();
   }
-  std::int32_t FirstIndex() override { return SaturatedInt32(table_->MatchOffsets(match_)[0]); }
-  ObjectRef<SubMatchCollection> SubMatches() override {
+  std::int32_t FirstIndex() noexcept override {
+    return SaturatedInt32(table_->MatchOffsets(match_)[0]);
+  }
+  ObjectRef<SubMatchCollection> SubMatches() noexcept override {
     return MakeComponent<SubMatchCollection, Pcre2SubMatches>(table_, match_);
   }
 
@@ -71,8 +76,8 @@ class Pcre2Matches final : public MatchCollection {
  public:
   explicit Pcre2Matches(std::shared_ptr<const MatchTable> table) noexcept
       : table_(std::move(table)) {}
-  std::int32_t Count() override { return SaturatedInt32(table_->MatchCount()); }
-  ObjectRef<Match> Item(std::int32_t index) override {
+  std::int32_t Count() noexcept override { return SaturatedInt32(table_->MatchCount()); }
+  ObjectRef<Match> Item(std::int32_t index) noexcept override {
     if (index < 0 || static_cast<std::size_t>(index) >= table_->MatchCount()) return {};
     return MakeComponent<Match, Pcre2Match>(table_, static_cast<std::size_t>(index));
   }
@@ -83,43 +88,46 @@ class Pcre2Matches final : public MatchCollection {
 
 class Pcre2RegExp final : public RegExp {
  public:
-  bool IgnoreCase() override { return ignoreCase_; }
-  bool SetIgnoreCase(bool value) override { return Set(ignoreCase_, value); }
-  bool Multiline() override { return multiline_; }
-  bool SetMultiline(bool value) override { return Set(multiline_, value); }
-  bool Global() override { return global_; }
-  bool SetGlobal(bool value) override {
+  bool IgnoreCase() noexcept override { return ignoreCase_; }
+  bool SetIgnoreCase(bool value) noexcept override { return Set(ignoreCase_, value); }
+  bool Multiline() noexcept override { return multiline_; }
+  bool SetMultiline(bool value) noexcept override { return Set(multiline_, value); }
+  bool Global() noexcept override { return global_; }
+  bool SetGlobal(bool value) noexcept override {
     global_ = value;
     return true;
   }
-  Text Pattern() override { return pattern_; }
-  bool SetPattern(const Text& pattern) override {
+  Text Pattern() noexcept override try { return pattern_; } catch (...) {
+    return Text();
+  }
+  bool SetPattern(const Text& pattern) noexcept override try {
     pattern_ = pattern;
     Invalidate();
     return true;
+  } catch (...) {
+    return false;
   }
 
-  ObjectRef<MatchCollection> Execute(const Variant& subject) override {
+  ObjectRef<MatchCollection> Execute(const Text& subject) noexcept override try {
     const Pcre2Program* program = Program();
-    const std::optional<Text> text = subject.TryText();
-    if (program == nullptr || !text) return {};
+    if (program == nullptr) return {};
     auto table = std::make_shared<MatchTable>();
-    table->subject = Cp936ToUtf16(*text);
+    table->subject = Cp936ToUtf16(subject);
     table->groupCount = program->CaptureCount();
     const std::size_t pairs = 2 * table->PairsPerMatch();
     program->ForEachMatch(table->subject, global_, [&](const std::size_t* offsets) {
       table->offsets.insert(table->offsets.end(), offsets, offsets + pairs);
     });
     return MakeComponent<MatchCollection, Pcre2Matches>(std::move(table));
+  } catch (...) {
+    return {};
   }
 
-  Text Replace(const Variant& subject, const Variant& replacement) override {
+  Text Replace(const Text& subject, const Text& replacement) noexcept override try {
     const Pcre2Program* program = Program();
-    const std::optional<Text> text = subject.TryText();
-    const std::optional<Text> with = replacement.TryText();
-    if (program == nullptr || !text || !with) return Text();
-    const std::u16string source = Cp936ToUtf16(*text);
-    const std::u16string pattern = Cp936ToUtf16(*with);
+    if (program == nullptr) return Text();
+    const std::u16string source = Cp936ToUtf16(subject);
+    const std::u16string pattern = Cp936ToUtf16(replacement);
     std::function<int(std::u16string_view)> groupNumber;
     if (program->HasNames())
       groupNumber = [program](std::u16string_view name) { return program->GroupNumber(name); };
@@ -133,6 +141,8 @@ class Pcre2RegExp final : public RegExp {
     });
     out.append(source, copied);
     return Utf16ToCp936(out);
+  } catch (...) {
+    return Text();
   }
 
  private:

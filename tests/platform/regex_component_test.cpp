@@ -9,28 +9,27 @@ namespace {
 ObjectRef<RegExp> Engine(const Text& pattern, bool global = true, bool ignoreCase = false,
                          bool multiline = false) {
   const ObjectRef<RegExp> engine = MakePcre2RegExp();
-  engine.Call(&RegExp::SetGlobal, global);
-  engine.Call(&RegExp::SetIgnoreCase, ignoreCase);
-  engine.Call(&RegExp::SetMultiline, multiline);
-  engine.Call(&RegExp::SetPattern, pattern);
+  engine->SetGlobal(global);
+  engine->SetIgnoreCase(ignoreCase);
+  engine->SetMultiline(multiline);
+  engine->SetPattern(pattern);
   return engine;
 }
 
 TEST(RegexComponentTest, StartsWithFlagsOffAndNoPattern) {
   const ObjectRef<RegExp> engine = MakePcre2RegExp();
   ASSERT_TRUE(engine);
-  EXPECT_FALSE(engine.Call(&RegExp::IgnoreCase));
-  EXPECT_FALSE(engine.Call(&RegExp::Multiline));
-  EXPECT_FALSE(engine.Call(&RegExp::Global));
-  EXPECT_EQ(engine.Call(&RegExp::Pattern), "");
+  EXPECT_FALSE(engine->IgnoreCase());
+  EXPECT_FALSE(engine->Multiline());
+  EXPECT_FALSE(engine->Global());
+  EXPECT_EQ(engine->Pattern(), "");
 }
 
 TEST(RegexComponentTest, BadPatternFailsExecuteAndReplace) {
   for (const char* pattern : {"(", "a**", "[b-a]", "(?i)a", "(*UTF)a", "a++", "\\"}) {
     const ObjectRef<RegExp> engine = Engine(pattern);
-    EXPECT_FALSE(engine.Call(&RegExp::Execute, Variant(Text("aaa")))) << pattern;
-    EXPECT_EQ(engine.Call(&RegExp::Replace, Variant(Text("aaa")), Variant(Text("x"))), "")
-        << pattern;
+    EXPECT_FALSE(engine->Execute(Text("aaa"))) << pattern;
+    EXPECT_EQ(engine->Replace(Text("aaa"), Text("x")), "") << pattern;
   }
 }
 
@@ -45,68 +44,65 @@ TEST(RegexComponentTest, DotAndAnchorsFollowLineFeedsOnly) {
       {"a$", true, "a\n", 1}, {"^b", true, "a\r\nb", 1}, {"^b", false, "a\nb", 0},
   };
   for (const auto& c : cases) {
-    const auto found = Engine(c.pattern, true, false, c.multiline)
-                           .Call(&RegExp::Execute, Variant(Text(c.subject)));
-    EXPECT_EQ(found.Call(&MatchCollection::Count), c.count) << c.pattern;
+    const auto found = Engine(c.pattern, true, false, c.multiline)->Execute(Text(c.subject));
+    EXPECT_EQ(found->Count(), c.count) << c.pattern;
   }
 }
 
 TEST(RegexComponentTest, FirstIndexCountsUtf16UnitsAndTextsComeBackAsCodePage936) {
   const Text subject = Cp936FromUtf8("中12文abc");
-  const auto found = Engine("(\\d+)|([a-c]+)").Call(&RegExp::Execute, Variant(subject));
-  ASSERT_EQ(found.Call(&MatchCollection::Count), 2);
-  const auto first = found.Call(&MatchCollection::Item, 0);
-  EXPECT_EQ(first.Call(&Match::FirstIndex), 1);
-  EXPECT_EQ(first.Call(&Match::Value).AsText(), "12");
-  const auto second = found.Call(&MatchCollection::Item, 1);
-  EXPECT_EQ(second.Call(&Match::FirstIndex), 4);
-  const auto groups = second.Call(&Match::SubMatches);
-  EXPECT_EQ(groups.Call(&SubMatchCollection::Count), 2);
-  EXPECT_TRUE(groups.Call(&SubMatchCollection::Item, 0).IsEmpty());  // took no part
-  EXPECT_EQ(groups.Call(&SubMatchCollection::Item, 1), Variant(Text("abc")));
-  EXPECT_TRUE(groups.Call(&SubMatchCollection::Item, 2).IsEmpty());  // no such group
-  EXPECT_FALSE(found.Call(&MatchCollection::Item, 2));
-  EXPECT_FALSE(found.Call(&MatchCollection::Item, -1));
+  const auto found = Engine("(\\d+)|([a-c]+)")->Execute(subject);
+  ASSERT_EQ(found->Count(), 2);
+  const auto first = found->Item(0);
+  EXPECT_EQ(first->FirstIndex(), 1);
+  EXPECT_EQ(first->Value(), "12");
+  const auto second = found->Item(1);
+  EXPECT_EQ(second->FirstIndex(), 4);
+  const auto groups = second->SubMatches();
+  EXPECT_EQ(groups->Count(), 2);
+  EXPECT_FALSE(groups->Item(0).has_value());  // took no part
+  EXPECT_EQ(groups->Item(1), Text("abc"));
+  EXPECT_FALSE(groups->Item(2).has_value());  // no such group
+  EXPECT_FALSE(found->Item(2));
+  EXPECT_FALSE(found->Item(-1));
 
-  const Text replaced =
-      Engine(Cp936FromUtf8("文")).Call(&RegExp::Replace, Variant(subject), Variant(Text("<$&>")));
+  const Text replaced = Engine(Cp936FromUtf8("文"))->Replace(subject, Text("<$&>"));
   EXPECT_EQ(replaced, Cp936FromUtf8("中12<文>abc"));
 }
 
 TEST(RegexComponentTest, FlagChangesAfterAPatternTakeEffect) {
   const ObjectRef<RegExp> engine = Engine("A", false);
-  const Variant subject(Text("aA"));
-  EXPECT_EQ(engine.Call(&RegExp::Replace, subject, Variant(Text("x"))), "ax");
-  engine.Call(&RegExp::SetIgnoreCase, true);
-  EXPECT_EQ(engine.Call(&RegExp::Replace, subject, Variant(Text("x"))), "xA");
-  engine.Call(&RegExp::SetGlobal, true);
-  EXPECT_EQ(engine.Call(&RegExp::Replace, subject, Variant(Text("x"))), "xx");
+  const Text subject("aA");
+  EXPECT_EQ(engine->Replace(subject, Text("x")), "ax");
+  engine->SetIgnoreCase(true);
+  EXPECT_EQ(engine->Replace(subject, Text("x")), "xA");
+  engine->SetGlobal(true);
+  EXPECT_EQ(engine->Replace(subject, Text("x")), "xx");
 }
 
 TEST(RegexComponentTest, EmptyMatchesAdvanceWithoutLooping) {
   const Text subject(100000, 'b');
-  const auto found = Engine("a*").Call(&RegExp::Execute, Variant(subject));
-  EXPECT_EQ(found.Call(&MatchCollection::Count), 100001);
+  const auto found = Engine("a*")->Execute(subject);
+  EXPECT_EQ(found->Count(), 100001);
 }
 
 TEST(RegexComponentTest, CatastrophicBacktrackingEndsTheSearch) {
   // Nested quantifiers against a subject that almost matches would run for ages.
   const Text subject = "aa!" + Text(40, 'a');
-  const auto found = Engine("(a+)+!|(a+)+b").Call(&RegExp::Execute, Variant(subject));
+  const auto found = Engine("(a+)+!|(a+)+b")->Execute(subject);
   ASSERT_TRUE(found);
   // The first match comes before the hostile part and is kept.
-  EXPECT_EQ(found.Call(&MatchCollection::Count), 1);
-  EXPECT_EQ(found.Call(&MatchCollection::Item, 0).Call(&Match::Value).AsText(), "aa!");
-  const Text replaced =
-      Engine("(x+x+)+y").Call(&RegExp::Replace, Variant(Text(5000, 'x')), Variant(Text("-")));
+  EXPECT_EQ(found->Count(), 1);
+  EXPECT_EQ(found->Item(0)->Value(), "aa!");
+  const Text replaced = Engine("(x+x+)+y")->Replace(Text(5000, 'x'), Text("-"));
   EXPECT_EQ(replaced, Text(5000, 'x'));
 }
 
 TEST(RegexComponentTest, AnEmptySubjectIsTheEmptyText) {
   const ObjectRef<RegExp> engine = Engine("a");
-  const auto fromEmpty = engine.Call(&RegExp::Execute, Variant());
+  const auto fromEmpty = engine->Execute(Text());
   ASSERT_TRUE(fromEmpty);
-  EXPECT_EQ(fromEmpty.Call(&MatchCollection::Count), 0);
+  EXPECT_EQ(fromEmpty->Count(), 0);
 }
 
 }  // namespace

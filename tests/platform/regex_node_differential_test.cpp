@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <optional>
 
 #include "platform/codepage/code_page.h"
 #include "platform/regex/pcre2_program.h"
@@ -172,27 +173,25 @@ QJsonObject OursFor(const QString& pattern, const QString& flags, const QString&
   auto cp936 = [](const QString& s) { return Utf16ToCp936(s.toStdU16String()); };
   auto back = [](const Text& t) { return ToQString(Cp936ToUtf16(t)); };
   const ObjectRef<RegExp> engine = MakePcre2RegExp();
-  engine.Call(&RegExp::SetGlobal, flags.contains('g'));
-  engine.Call(&RegExp::SetIgnoreCase, flags.contains('i'));
-  engine.Call(&RegExp::SetMultiline, flags.contains('m'));
-  engine.Call(&RegExp::SetPattern, cp936(pattern));
-  const ObjectRef<MatchCollection> found = engine.Call(&RegExp::Execute, Variant(cp936(subject)));
+  engine->SetGlobal(flags.contains('g'));
+  engine->SetIgnoreCase(flags.contains('i'));
+  engine->SetMultiline(flags.contains('m'));
+  engine->SetPattern(cp936(pattern));
+  const ObjectRef<MatchCollection> found = engine->Execute(cp936(subject));
   if (!found) return QJsonObject{{"error", true}};
   QJsonArray matches;
-  for (std::int32_t k = 0; k < found.Call(&MatchCollection::Count); ++k) {
-    const ObjectRef<Match> match = found.Call(&MatchCollection::Item, k);
-    const ObjectRef<SubMatchCollection> groups = match.Call(&Match::SubMatches);
+  for (std::int32_t k = 0; k < found->Count(); ++k) {
+    const ObjectRef<Match> match = found->Item(k);
+    const ObjectRef<SubMatchCollection> groups = match->SubMatches();
     QJsonArray groupValues;
-    for (std::int32_t g = 0; g < groups.Call(&SubMatchCollection::Count); ++g) {
-      const Variant value = groups.Call(&SubMatchCollection::Item, g);
-      groupValues.append(value.IsEmpty() ? QJsonValue() : QJsonValue(back(value.AsText())));
+    for (std::int32_t g = 0; g < groups->Count(); ++g) {
+      const std::optional<Text> value = groups->Item(g);
+      groupValues.append(value ? QJsonValue(back(*value)) : QJsonValue());
     }
-    matches.append(QJsonObject{{"index", match.Call(&Match::FirstIndex)},
-                               {"value", back(match.Call(&Match::Value).AsText())},
-                               {"groups", groupValues}});
+    matches.append(QJsonObject{
+        {"index", match->FirstIndex()}, {"value", back(match->Value())}, {"groups", groupValues}});
   }
-  const Text replaced =
-      engine.Call(&RegExp::Replace, Variant(cp936(subject)), Variant(cp936(replacement)));
+  const Text replaced = engine->Replace(cp936(subject), cp936(replacement));
   return QJsonObject{{"matches", matches}, {"replaced", back(replaced)}};
 }
 

@@ -15,7 +15,7 @@ TEST(RegexObjectTest, StartsEmpty) {
   EXPECT_EQ(regex.GetPattern(), "");
   EXPECT_EQ(regex.GetMatchCount(), 0);
   EXPECT_EQ(regex.ReplaceMatches("x"), "");
-  EXPECT_EQ(regex.subject, Variant(std::int32_t{0}));
+  EXPECT_EQ(regex.subject, "0");
   std::int32_t position = 99;
   EXPECT_EQ(regex.GetMatchText(1, &position), "");
   EXPECT_EQ(position, 0);  // the subject 0 reads as the text "0"; the empty text is at 0
@@ -94,7 +94,7 @@ TEST(RegexObjectTest, FailuresGiveEmptyValues) {
     EXPECT_FALSE(regex.Search("a", "abc"));
     EXPECT_TRUE(regex.engine.IsEmpty());
     EXPECT_EQ(regex.GetPattern(), "");
-    EXPECT_EQ(regex.subject, Variant(Text("abc")));
+    EXPECT_EQ(regex.subject, "abc");
   }
   regex.Search("a", "a");
   for (const std::int32_t index : {0, -1, 2, std::numeric_limits<std::int32_t>::min()}) {
