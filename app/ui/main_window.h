@@ -64,6 +64,7 @@ class MainWindow : public QWidget, public CatalogueView {
  private:
   void PlaceControls();
   void FitFrame();
+  bool FileListRowsFillView() const;
   QComboBox& Combo(CatalogueList list);
 
   // Set once the window manager's frame was known and the outer size fitted to it.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCache>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+
+namespace zendra {
+
+// Paints item-view cells as the style does, but keeps each cell's shaped and elided text
+// between paints. Shaping the same long and CJK texts again on every paint was most of the
+// file list's drawing time, and the list repaints once a frame while rows arrive.
+class CachedTextDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+
+ private:
+  const QStaticText& LaidOut(const QString& text, const QFont& font, int width,
+                             Qt::TextElideMode mode) const;
+
+  mutable QCache<QString, QStaticText> laidOut_{4096};
+};
+
+}  // namespace zendra

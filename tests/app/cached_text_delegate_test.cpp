@@ -1,0 +1,67 @@
+#include "app/ui/cached_text_delegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QImage>
+#include <QTreeWidget>
+#include <memory>
+
+namespace zendra {
+namespace {
+
+// Two lists alike but for the delegate.
+std::unique_ptr<QTreeWidget> MakeList(bool cached) {
+  auto list = std::make_unique<QTreeWidget>();
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setAllColumnsShowFocus(true);
+  list->setColumnCount(3);
+  list->setColumnWidth(0, 30);
+  list->setColumnWidth(1, 120);
+  list->setColumnWidth(2, 200);
+  if (cached) list->setItemDelegate(new CachedTextDelegate(list.get()));
+  list->resize(380, 200);
+  return list;
+}
+
+QImage Painted(QTreeWidget& list) { return list.grab().toImage(); }
+
+// Cells whose texts are short, long enough to be elided, Chinese, mixed, empty, or two
+// lines (left to the style).
+const char* const kRows[][3] = {
+    {"1", "setup.iso", "https://host/a"},
+    {"2", "中文版 专业版 安装镜像 x64.iso",
+     "https://downloads.example.invalid/very/long/path/to/an/image/file.iso"},
+    {"3", "", "0123456789abcdef0123456789abcdef01234567"},
+    {"40", "two\nlines", "Deutsch 64 位 混合"},
+};
+
+void Fill(QTreeWidget& list) {
+  for (const auto& row : kRows) {
+    auto* item = new QTreeWidgetItem(&list);
+    for (int column = 0; column < 3; ++column)
+      item->setText(column, QString::fromUtf8(row[column]));
+  }
+}
+
+TEST(CachedTextDelegate, PaintsWhatTheStylePaints) {
+  auto plain = MakeList(false);
+  auto cached = MakeList(true);
+  Fill(*plain);
+  Fill(*cached);
+  EXPECT_EQ(Painted(*plain), Painted(*cached));
+
+  // Selection and focus, a changed text and a narrower column: nothing stale is drawn.
+  for (QTreeWidget* list : {plain.get(), cached.get()}) {
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(1));
+    list->topLevelItem(0)->setText(1, QStringLiteral("renamed-image.iso"));
+    list->setColumnWidth(2, 90);
+  }
+  EXPECT_EQ(Painted(*plain), Painted(*cached));
+}
+
+}  // namespace
+}  // namespace zendra
