@@ -1,7 +1,7 @@
 // JsonObject::Parse of a text taken from the data, then the reads the file list makes:
 // five member texts and the type of the whole document. Nothing may crash or hang. A text
 // that Qt's own JSON reader accepts must parse, and a text member must read back as Qt
-// reads it.
+// reads it, up to its first zero character.
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (!result.isObject()) return 0;
   for (std::size_t k = 0; k < std::size(kPaths); ++k) {
     const QJsonValue member = result.toObject().value(QString::fromLatin1(kPaths[k]));
-    if (member.isString())
-      Check(read[k] == zendra::Utf16ToCp936(member.toString().toStdU16String()));
+    if (!member.isString()) continue;
+    // Texts read from answers end at their first zero character.
+    const QString whole = member.toString();
+    const QString expected = whole.left(whole.indexOf(QChar(0)));  // all of it without a zero
+    Check(read[k] == zendra::Utf16ToCp936(expected.toStdU16String()));
   }
   return 0;
 }
