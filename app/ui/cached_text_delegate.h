@@ -8,7 +8,8 @@ namespace zendra {
 
 // Paints item-view cells as the style does, but keeps each cell's shaped and elided text
 // between paints. Shaping the same long and CJK texts again on every paint was most of the
-// file list's drawing time, and the list repaints once a frame while rows arrive.
+// file list's drawing time, and the list repaints once a frame while rows arrive
+// (docs/decisions.md).
 class CachedTextDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
