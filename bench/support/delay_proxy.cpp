@@ -1,13 +1,12 @@
 #include "bench/support/delay_proxy.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <deque>
@@ -48,13 +47,19 @@ void Pump(int from, int to, std::chrono::microseconds hold, Clock::time_point no
       inFlight.pop_front();
     }
     if (!open && inFlight.empty()) break;
-    int wait = -1;
+    // To the nanosecond: a wait rounded up to whole milliseconds added up to a millisecond
+    // to every chunk, several per request.
+    timespec wait{};
+    timespec* timeout = nullptr;
     if (!inFlight.empty()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(inFlight.front().due - now);
-      wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::max(Clock::duration::zero(), inFlight.front().due - now));
+      wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+      wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+      timeout = &wait;
     }
     pollfd fds[2] = {{from, static_cast<short>(open ? POLLIN : 0), 0}, {stopFd, POLLIN, 0}};
-    if (::poll(fds, 2, wait) < 0) return;
+    if (::ppoll(fds, 2, timeout, nullptr) < 0) return;
     if (fds[1].revents != 0) return;
     if (open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
