@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +10,6 @@
 
 #include "app/bundled_site.h"
 #include "app/desktop_identity.h"
-
 #include "app/catalogue/catalogue_browser.h"
 #include "app/catalogue/empty_catalogue.h"
 #include "app/catalogue/fixed_values.h"
@@ -18,8 +18,10 @@
 #include "app/ui/pictures.h"
 #include "platform/http/preconnect.h"
 #include "platform/http/request_hooks.h"
+#include "platform/window/application_font.h"
 #include "platform/window/input_hold.h"
 #include "platform/window/paint_events.h"
+#include "platform/window/toolkit_translation.h"
 #include "site/sample_site.h"
 
 namespace zendra {
@@ -47,8 +49,8 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
     std::fflush(stderr);
     std::_Exit(1);
   }
-  heldMessages.push_back({type, context.file, context.line, context.function, context.category,
-                          text});
+  heldMessages.push_back(
+      {type, context.file, context.line, context.function, context.category, text});
 }
 
 void PassOnHeldMessages() {
@@ -71,7 +73,8 @@ void ExplainEmptyCatalogue(MainWindow& window, const CatalogueBrowser& browser) 
   const std::string reason = EmptyCatalogueReason(browser.LastHomePage());
   const std::string address(browser.BaseUrl().begin(), browser.BaseUrl().end());
   std::fprintf(stderr, "zendra: no catalogue from %s: %s\n", address.c_str(), reason.c_str());
-  window.ShowEmptyListNote(QString::fromStdString("No catalogue: " + reason + " (" + address + ")"));
+  window.ShowEmptyListNote(
+      QString::fromStdString("No catalogue: " + reason + " (" + address + ")"));
 }
 
 }  // namespace
@@ -114,6 +117,10 @@ int RunMainWindow() { return RunMainWindow(CatalogueBaseUrl()); }
 int RunMainWindow(const Text& baseUrl) {
   StartUpRoutine();
 
+  // The window speaks Chinese, its toolkit's buttons and menus too; and its fixed layout
+  // keeps the font size it was drawn for, whatever the desktop's.
+  InstallToolkitTranslation(QLocale(QLocale::Chinese, QLocale::China));
+  PinApplicationFontSize(MainWindow::kFontPixelSize);
   MainWindow window;
   CatalogueBrowser browser(baseUrl, window);
   ConnectHandlers(window, browser);
@@ -125,7 +132,10 @@ int RunMainWindow(const Text& baseUrl) {
   // happened meanwhile: a close asked for during a request is acted on as soon as the
   // request returns, and the query sends nothing more.
   const ScopedRequestHooks hooks(
-      {.meanwhile = [] { if (InputHold::Active()) ProcessPaintEventsAtFramePace(); },
+      {.meanwhile =
+           [] {
+             if (InputHold::Active()) ProcessPaintEventsAtFramePace();
+           },
        .stop = [&closed] { return InputHold::HonourCloseRequest() || closed; }});
   // The window is painted before the created handler starts its blocking requests.
   ProcessPaintEvents();

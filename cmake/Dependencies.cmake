@@ -8,6 +8,8 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
 pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng16)
+# The window manager's frame around the main window is read and asked for over X11.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 # Debian ships cpp-httplib as a compiled library, not header-only.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

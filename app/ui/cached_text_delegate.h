@@ -2,17 +2,18 @@
 
 #include <QCache>
 #include <QStaticText>
-#include <QStyledItemDelegate>
+
+#include "platform/window/truncated_cell_tips.h"
 
 namespace zendra {
 
 // Paints item-view cells as the style does, but keeps each cell's shaped and elided text
 // between paints. Shaping the same long and CJK texts again on every paint was most of the
 // file list's drawing time, and the list repaints once a frame while rows arrive
-// (docs/decisions.md).
-class CachedTextDelegate : public QStyledItemDelegate {
+// (docs/decisions.md). A cell too narrow for its text shows it whole as a tooltip.
+class CachedTextDelegate : public TruncatedCellTips {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using TruncatedCellTips::TruncatedCellTips;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;

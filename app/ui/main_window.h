@@ -51,24 +51,26 @@ class MainWindow : public QWidget, public CatalogueView {
   void Repaint() override;
   void SetBusy(bool busy) override;
 
+  // Shown, the window's outer frame, decorations included, stands at its fixed place and
+  // size before anything else happens; the window cannot be resized or maximised.
+  void setVisible(bool visible) override;
+
+  // The pixel size of the font the form was drawn for: its layout holds at this size only.
+  static constexpr int kFontPixelSize = 12;
+
  signals:
-  // A double-click anywhere in the file list's viewport, on a row or on empty space,
-  // with the selected row (-1 for none).
+  // A left double-click anywhere in the file list's viewport, on a row or on empty space,
+  // or Enter on the list, with the selected row (-1 for none).
   void fileListDoubleClicked(std::int32_t row);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
 
  private:
   void PlaceControls();
-  void FitFrame();
   bool FileListRowsFillView() const;
   QComboBox& Combo(CatalogueList list);
 
-  // Set once the window manager's frame was known and the outer size fitted to it.
-  bool frameFitted_ = false;
   QTabWidget* tabs_;
   QLabel* pictureBox1_;
   QLabel* pictureBox2_;
@@ -80,6 +82,8 @@ class MainWindow : public QWidget, public CatalogueView {
   QLineEdit* linkEdit_;
   QLabel* emptyListNote_;
   std::optional<WaitCursor> busy_;
+  // Whether the file list's last input came from the keyboard rather than the mouse.
+  bool keyActivation_ = false;
 };
 
 }  // namespace zendra

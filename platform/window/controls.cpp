@@ -114,6 +114,8 @@ void ShowMessageBox(const Text& text, const Text& title) {
 }
 
 void RunMessageBox(QMessageBox& box) {
+  // The title bar is the window manager's; assistive technology reads the box's own name.
+  if (box.accessibleName().isEmpty()) box.setAccessibleName(box.windowTitle());
   if (const MessageBoxInterceptor& intercept = CurrentMessageBoxInterceptor()) {
     intercept(box);
     return;

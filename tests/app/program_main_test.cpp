@@ -68,6 +68,7 @@ class StartOrder : public QObject {
     bool listsEmpty;
     bool windowVisible;
     bool picturesShown;
+    int fontPixelSize;
   };
 
   StartOrder() { qApp->installEventFilter(this); }
@@ -78,7 +79,8 @@ class StartOrder : public QObject {
     const bool pictures = window != nullptr && !window->pictureBox1().pixmap().isNull() &&
                           !window->pictureBox2().pixmap().isNull() &&
                           !window->pictureBox3().pixmap().isNull();
-    return {window != nullptr && ListsEmpty(*window), window != nullptr, pictures};
+    return {window != nullptr && ListsEmpty(*window), window != nullptr, pictures,
+            QApplication::font().pixelSize()};
   }
 
   std::vector<Snapshot> atShow;
@@ -109,6 +111,8 @@ TEST(ProgramStart, ListsEmptyAtShowAndPicturesBeforeAnyRequest) {
   for (const auto& snapshot : atRequest) {
     EXPECT_TRUE(snapshot.windowVisible);
     EXPECT_TRUE(snapshot.picturesShown);
+    // Whatever the desktop's font, the window has the size its layout was drawn for.
+    EXPECT_EQ(snapshot.fontPixelSize, MainWindow::kFontPixelSize);
   }
   EXPECT_EQ(OpenMainWindow(), nullptr);
 }

@@ -1,23 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/codepage/code_page.h"
 #include "platform/window/controls.h"
 #include "platform/window/paint_events.h"
+#include "platform/window/toolkit_translation.h"
 #include "platform/window/wait_cursor.h"
 #include "platform/window/window_testing.h"
 
@@ -190,6 +198,10 @@ TEST(MessageBox, OneOkButtonNoIconNoOwner) {
     EXPECT_TRUE(box.isModal());
     ASSERT_EQ(box.buttons().size(), 1);
     EXPECT_EQ(box.standardButton(box.buttons().front()), QMessageBox::Ok);
+    // The title bar belongs to the window manager; assistive technology reads the name.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8("提示"));
     seen = true;
   });
   ShowMessageBox(Cp936FromUtf8("已复制\r\n下载链接：中文"), Cp936FromUtf8("提示"));
@@ -206,6 +218,28 @@ TEST(MessageBox, ReturnsWhenClosed) {
   });
   ShowMessageBox("text", "title");
   EXPECT_TRUE(closedOne);
+}
+
+// The toolkit's own texts come from its installed translations; where they are not
+// installed there is nothing to check.
+TEST(ToolkitTranslation, ButtonsAndEditMenuInChinese) {
+  const QString installed = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(installed + "/qtbase_zh_CN.qm")) {
+    GTEST_SKIP() << "no qtbase_zh_CN.qm in " << installed.toStdString();
+  }
+  ASSERT_TRUE(InstallToolkitTranslation(QLocale(QLocale::Chinese, QLocale::China)));
+  EXPECT_TRUE(InstallToolkitTranslation(QLocale(QLocale::Chinese, QLocale::China)));
+
+  QMessageBox box(QMessageBox::NoIcon, "title", "text", QMessageBox::Ok);
+  EXPECT_TRUE(box.buttons().front()->text().contains(QString::fromUtf8("确定")))
+      << box.buttons().front()->text().toStdString();
+  QLineEdit edit("text");
+  const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QString texts;
+  for (const QAction* action : menu->actions()) texts += action->text() + '|';
+  for (const char* wanted : {"复制(&C)", "粘贴(&P)", "全选"}) {
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(wanted))) << texts.toStdString();
+  }
 }
 
 TEST(WaitCursor, NestsAndRestores) {
