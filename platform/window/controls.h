@@ -53,7 +53,7 @@ bool SetClipboardText(const Text& text);
 // A modal box with the text, the title, one OK button and no icon, owned by no window.
 // Returns when it is closed.
 void ShowMessageBox(const Text& text, const Text& title);
-// Runs a prepared box modally.
+// Runs a prepared box modally; a box without an accessible name is named by its title.
 void RunMessageBox(QMessageBox& box);
 
 }  // namespace zendra
