@@ -57,7 +57,7 @@ void AppendDefaultHeaders(Text& headers, const Text& url, std::int32_t method) {
 
 void SetHeaderLines(const ObjectRef<HttpRequest>& request, const Text& headers) {
   if (FindText(headers, "\r\n") < 1) {
-    request.Call(&HttpRequest::SetRequestHeader, TextBeforeColon(headers), TextAfterColon(headers));
+    request->SetRequestHeader(TextBeforeColon(headers), TextAfterColon(headers));
     return;
   }
   for (const Text& line : SplitText(headers, "\r\n")) {
@@ -66,7 +66,7 @@ void SetHeaderLines(const ObjectRef<HttpRequest>& request, const Text& headers) 
     const Text value = TextAfterColon(line);
     // The transport manages the connection itself.
     if (name == "Connection" && value == "keep-alive") continue;
-    request.Call(&HttpRequest::SetRequestHeader, name, value);
+    request->SetRequestHeader(name, value);
   }
 }
 
@@ -111,14 +111,13 @@ Bytes Perform(const Text& url, const WebRequestOptions& options) {
   const std::int32_t timeoutSeconds = options.timeoutSeconds.value_or(0);
   if (timeoutSeconds != kLeaveTimeouts) {
     const std::int32_t t = TimeoutMs(timeoutSeconds);
-    request.Call(&HttpRequest::SetTimeouts, t, t, t, t);
+    request->SetTimeouts(t, t, t, t);
   }
   const Text proxy = options.proxy.value_or(Text());
-  if (!proxy.empty()) request.Call(&HttpRequest::SetProxy, kProxySettingNamed, proxy);
-  request.Call(&HttpRequest::Open, methodName, url, false);
-  if (options.noRedirect.value_or(false))
-    request.Call(&HttpRequest::Option, kOptionEnableRedirects, Variant(std::int32_t{0}));
-  request.Call(&HttpRequest::Option, kOptionSslErrorIgnoreFlags, Variant(kIgnoreCertificateErrors));
+  if (!proxy.empty()) request->SetProxy(kProxySettingNamed, proxy);
+  request->Open(methodName, url, false);
+  if (options.noRedirect.value_or(false)) request->Option(kOptionEnableRedirects, 0);
+  request->Option(kOptionSslErrorIgnoreFlags, kIgnoreCertificateErrors);
 
   Text headers = options.headers.value_or(Text());
   if (options.addDefaultHeaders.value_or(true)) AppendDefaultHeaders(headers, url, method);
@@ -128,10 +127,10 @@ Bytes Perform(const Text& url, const WebRequestOptions& options) {
   if (!proxy.empty() && !proxyUser.empty()) {
     const Text proxyPassword = options.proxyPassword.value_or(Text());
     const std::int32_t target = options.credentialTarget.value_or(kCredentialsForProxy);
-    request.Call(&HttpRequest::SetCredentials, proxyUser, proxyPassword, target);
+    request->SetCredentials(proxyUser, proxyPassword, target);
     if (target == kCredentialsForProxy)
-      request.Call(&HttpRequest::SetRequestHeader, Text("Proxy-Authorization"),
-                   "Basic " + Base64Encode(ToBytes(proxyUser + ":" + proxyPassword)));
+      request->SetRequestHeader(Text("Proxy-Authorization"),
+                                "Basic " + Base64Encode(ToBytes(proxyUser + ":" + proxyPassword)));
   }
 
   if (options.cookies) {
@@ -140,21 +139,21 @@ Bytes Perform(const Text& url, const WebRequestOptions& options) {
     if (!cookies.empty() && FindText(cookies, "Cookie:", std::nullopt, true) >= 1)
       cookies = ReplaceText(cookies, "Cookie:", "", std::nullopt, std::nullopt, false);
     // An item that cannot travel is left out rather than losing the whole header.
-    request.Call(&HttpRequest::SetRequestHeader, Text("Cookie"), BoundCookies(cookies));
+    request->SetRequestHeader(Text("Cookie"), BoundCookies(cookies));
   }
 
   SetHeaderLines(request, headers);
 
   const Bytes bodyBytes = options.bodyBytes.value_or(Bytes());
   if (!bodyBytes.empty()) {
-    request.Call(&HttpRequest::Send, Variant(bodyBytes));
+    request->Send(bodyBytes);
   } else {
-    request.Call(&HttpRequest::Send, Variant(options.body.value_or(Text())));
+    request->Send(BytesOf(options.body.value_or(Text())));
   }
 
-  Bytes responseBody = request.Call(&HttpRequest::ResponseBody);
-  Text responseHeaders = request.Call(&HttpRequest::GetAllResponseHeaders);
-  const std::int32_t status = ToInteger(request.Call(&HttpRequest::Status));
+  Bytes responseBody = request->ResponseBody();
+  Text responseHeaders = request->GetAllResponseHeaders();
+  const std::int32_t status = request->Status();
   Text returnedCookies = CookiesSetBy(responseHeaders);
   if (options.mergeCookieText.value_or(true) && options.cookies) {
     MergeCookies(*options.cookies, returnedCookies);

@@ -32,7 +32,7 @@ Text CatalogueBrowser::RequestHomePage(Text* cookies, Text& returnedCookies) {
                                            .status = &homePage_.status,
                                            .noRedirect = true,
                                            .requestObject = request});
-  homePage_.failure = request.Call(&HttpRequest::LastSendFailure);
+  homePage_.failure = request->LastSendFailure();
   return DecodeResponseText(body);
 }
 

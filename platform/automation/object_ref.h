@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -31,8 +30,8 @@ class ObjectRef {
   explicit ObjectRef(std::shared_ptr<T> object) noexcept : object_(std::move(object)) {}
 
   template <class U>
-  requires std::is_convertible_v<U*, T*> ObjectRef(const ObjectRef<U>& other)
-  noexcept : object_(other.Shared()) {}
+    requires std::is_convertible_v<U*, T*>
+  ObjectRef(const ObjectRef<U>& other) noexcept : object_(other.Shared()) {}
 
   bool IsEmpty() const noexcept { return object_ == nullptr; }
   explicit operator bool() const noexcept { return object_ != nullptr; }
@@ -41,18 +40,6 @@ class ObjectRef {
   const std::shared_ptr<T>& Shared() const noexcept { return object_; }
   T* Get() const noexcept { return object_.get(); }
   T* operator->() const noexcept { return object_ ? object_.get() : &NullObject<T>(); }
-
-  template <class Member, class... Args>
-  auto Call(Member member, Args&&... args) const noexcept
-      -> std::invoke_result_t<Member, T&, Args...> {
-    using Result = std::invoke_result_t<Member, T&, Args...>;
-    if (!object_) return Result();
-    try {
-      return std::invoke(member, *object_, std::forward<Args>(args)...);
-    } catch (...) {
-      return Result();
-    }
-  }
 
   friend bool operator==(const ObjectRef& a, const ObjectRef& b) noexcept {
     return a.object_ == b.object_;

@@ -90,7 +90,7 @@ SendFailure FailureOf(CURLcode code) noexcept {
 
 class CurlHttpRequest final : public HttpRequest {
  public:
-  bool Open(const Text& method, const Text& url, bool async) override {
+  bool Open(const Text& method, const Text& url, bool async) noexcept override try {
     opened_ = false;
     ClearResponse();
     headers_.clear();
@@ -103,10 +103,12 @@ class CurlHttpRequest final : public HttpRequest {
     url_ = url;
     opened_ = true;
     return true;
+  } catch (...) {
+    return {};
   }
 
   bool SetTimeouts(std::int32_t resolveMs, std::int32_t connectMs, std::int32_t sendMs,
-                   std::int32_t receiveMs) override {
+                   std::int32_t receiveMs) noexcept override {
     // libcurl resolves inside its connect phase: the longer of the two bounds both.
     connectTimeout_ = TimeoutOrDefault(std::max(resolveMs, connectMs), kDefaultConnectTimeout);
     sendTimeout_ = TimeoutOrDefault(sendMs, kDefaultSendTimeout);
@@ -114,7 +116,7 @@ class CurlHttpRequest final : public HttpRequest {
     return true;
   }
 
-  bool SetProxy(std::int32_t setting, const Text& server) override {
+  bool SetProxy(std::int32_t setting, const Text& server) noexcept override try {
     if (setting != kProxySettingNamed) {
       proxy_.clear();
       return setting == 0 || setting == 1;
@@ -122,9 +124,12 @@ class CurlHttpRequest final : public HttpRequest {
     if (server.empty() || HasLineBreak(server)) return false;
     proxy_ = server;
     return true;
+  } catch (...) {
+    return {};
   }
 
-  bool SetCredentials(const Text& user, const Text& password, std::int32_t target) override {
+  bool SetCredentials(const Text& user, const Text& password, std::int32_t target) noexcept override
+      try {
     if (!opened_ || HasLineBreak(user) || HasLineBreak(password)) return false;
     if (target == kCredentialsForServer) {
       serverCredentials_ = Credentials{user, password};
@@ -134,23 +139,23 @@ class CurlHttpRequest final : public HttpRequest {
       return false;
     }
     return true;
+  } catch (...) {
+    return {};
   }
 
-  bool Option(std::int32_t index, const Variant& value) override {
-    const auto number = value.TryNumber();
-    if (!number) return false;
+  bool Option(std::int32_t index, std::int32_t value) noexcept override {
     if (index == kOptionEnableRedirects) {
-      followRedirects_ = *number != 0;
+      followRedirects_ = value != 0;
       return true;
     }
     if (index == kOptionSslErrorIgnoreFlags) {
-      sslIgnoreFlags_ = static_cast<std::int32_t>(*number);
+      sslIgnoreFlags_ = value;
       return true;
     }
     return false;
   }
 
-  bool SetRequestHeader(const Text& name, const Text& value) override {
+  bool SetRequestHeader(const Text& name, const Text& value) noexcept override try {
     if (!opened_ || !IsToken(name) || HasLineBreak(value)) return false;
     // The transport alone frames the body; a caller's length could desynchronise it.
     if (EqualsIgnoringAsciiCase(name, "Content-Length") ||
@@ -167,19 +172,16 @@ class CurlHttpRequest final : public HttpRequest {
       headers_.push_back(Header{name, value});
     }
     return true;
+  } catch (...) {
+    return {};
   }
 
-  bool Send(const Variant& body) override {
+  bool Send(ByteSpan body) noexcept override try {
     ClearResponse();
     if (!opened_) return false;
     const RequestTurn turn;
     if (turn.Stopped()) return false;
-    std::optional<Bytes> payload = body.TryBytes();
-    if (!payload) {
-      const auto text = body.GetKind() == Variant::Kind::Object ? std::nullopt : body.TryText();
-      if (!text) return false;
-      payload = Bytes(text->begin(), text->end());
-    }
+    const Bytes payload(body.begin(), body.end());
     if (!EnsureCurlInitialised()) return false;
 
     CurlHeaderList serverHeaders;
@@ -187,7 +189,7 @@ class CurlHttpRequest final : public HttpRequest {
     if (!ComposeHeaders(serverHeaders, proxyHeaders)) return false;
     CurlTransfer transfer(sendTimeout_, receiveTimeout_);
     CurlEasyHandle easy;
-    if (!easy || !Configure(easy.Get(), *payload, serverHeaders, proxyHeaders)) return false;
+    if (!easy || !Configure(easy.Get(), payload, serverHeaders, proxyHeaders)) return false;
     transfer.Attach(easy.Get());
     OfferPreconnected(easy.Get());
 
@@ -204,14 +206,20 @@ class CurlHttpRequest final : public HttpRequest {
       return false;
     }
     body_ = transfer.TakeBody();
-    status_ = static_cast<double>(status);
+    status_ = static_cast<std::int32_t>(status);
     return true;
+  } catch (...) {
+    return {};
   }
 
-  Bytes ResponseBody() override { return body_; }
-  Text GetAllResponseHeaders() override { return headerBlock_; }
-  double Status() override { return status_; }
-  SendFailure LastSendFailure() override { return failure_; }
+  Bytes ResponseBody() noexcept override try { return body_; } catch (...) {
+    return {};
+  }
+  Text GetAllResponseHeaders() noexcept override try { return headerBlock_; } catch (...) {
+    return {};
+  }
+  std::int32_t Status() noexcept override { return status_; }
+  SendFailure LastSendFailure() noexcept override { return failure_; }
 
  private:
   struct Header {
@@ -329,7 +337,7 @@ class CurlHttpRequest final : public HttpRequest {
 
   Bytes body_;
   Text headerBlock_;
-  double status_ = 0;
+  std::int32_t status_ = 0;
   SendFailure failure_ = SendFailure::None;
 };
 

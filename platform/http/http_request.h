@@ -4,7 +4,6 @@
 
 #include "platform/automation/component_factory.h"
 #include "platform/automation/object_ref.h"
-#include "platform/automation/variant.h"
 #include "platform/types.h"
 
 namespace zendra {
@@ -29,27 +28,31 @@ enum class SendFailure : std::int32_t {
 class HttpRequest : public AutomationObject {
  public:
   // Prepares a request; must come before any header is set. Only synchronous requests exist.
-  virtual bool Open(const Text& method, const Text& url, bool async) = 0;
+  virtual bool Open(const Text& method, const Text& url, bool async) noexcept = 0;
   // Milliseconds for each phase: name resolution, connection, sending, receiving.
   virtual bool SetTimeouts(std::int32_t resolveMs, std::int32_t connectMs, std::int32_t sendMs,
-                           std::int32_t receiveMs) = 0;
+                           std::int32_t receiveMs) noexcept = 0;
   // Setting 2 names a proxy server ("host" or "host:port").
-  virtual bool SetProxy(std::int32_t setting, const Text& server) = 0;
+  virtual bool SetProxy(std::int32_t setting, const Text& server) noexcept = 0;
   // Target 0: credentials for the server; 1: for the proxy.
-  virtual bool SetCredentials(const Text& user, const Text& password, std::int32_t target) = 0;
+  virtual bool SetCredentials(const Text& user, const Text& password,
+                              std::int32_t target) noexcept = 0;
   // Option 6 = 0 returns redirects instead of following them; option 4 = 13056 accepts
   // certificates from unknown authorities, for other names, wrong usage or out of date.
-  virtual bool Option(std::int32_t index, const Variant& value) = 0;
-  virtual bool SetRequestHeader(const Text& name, const Text& value) = 0;
-  // The body is a text or bytes; an empty text sends no body.
-  virtual bool Send(const Variant& body) = 0;
-  virtual Bytes ResponseBody() = 0;
+  virtual bool Option(std::int32_t index, std::int32_t value) noexcept = 0;
+  virtual bool SetRequestHeader(const Text& name, const Text& value) noexcept = 0;
+  // The body's bytes (a text's through BytesOf); none sends no body.
+  virtual bool Send(ByteSpan body) noexcept = 0;
+  virtual Bytes ResponseBody() noexcept = 0;
   // The final response's header lines joined by CR LF, without the status line.
-  virtual Text GetAllResponseHeaders() = 0;
-  virtual double Status() = 0;
+  virtual Text GetAllResponseHeaders() noexcept = 0;
+  virtual std::int32_t Status() noexcept = 0;
   // Not a member the catalogue calls; start-up reads it to say why it found nothing.
-  virtual SendFailure LastSendFailure() { return SendFailure::None; }
+  virtual SendFailure LastSendFailure() noexcept { return SendFailure::None; }
 };
+
+template <>
+HttpRequest& NullObject<HttpRequest>() noexcept;
 
 // A new HttpRequest; an empty reference when creation fails.
 ObjectRef<HttpRequest> CreateHttpRequest() noexcept;

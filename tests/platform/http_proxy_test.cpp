@@ -1,14 +1,13 @@
 // Requests through a real proxy on loopback: the desktop's proxy from the environment
 // when the caller names none, the caller's own when it does, and no_proxy's exceptions.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -61,8 +60,8 @@ bool Accepts(int port) {
 class Tinyproxy {
  public:
   Tinyproxy() {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("zendra-proxy-" + std::to_string(getpid()));
+    directory_ =
+        std::filesystem::temp_directory_path() / ("zendra-proxy-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory_);
     port_ = FreePort();
     std::ofstream(directory_ / "tinyproxy.conf")
@@ -133,9 +132,8 @@ class ScopedEnvironment {
   static void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
  private:
-  static constexpr const char* kNames[] = {"https_proxy", "HTTPS_PROXY", "http_proxy",
-                                           "all_proxy",   "ALL_PROXY",   "no_proxy",
-                                           "NO_PROXY"};
+  static constexpr const char* kNames[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy",
+                                           "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
@@ -150,12 +148,11 @@ class HttpProxyTest : public ::testing::Test {
   // One GET of the server's /a; the body, empty when the request failed.
   std::string Get(const std::optional<std::string>& namedProxy = std::nullopt) {
     auto request = MakeCurlHttpRequest();
-    if (namedProxy) request.Call(&HttpRequest::SetProxy, kProxySettingNamed, *namedProxy);
-    request.Call(&HttpRequest::Open, Text("GET"), server_.Url("/a"), false);
-    request.Call(&HttpRequest::Option, kOptionSslErrorIgnoreFlags,
-                 Variant(kIgnoreCertificateErrors));
-    request.Call(&HttpRequest::Send, Variant());
-    const Bytes body = request.Call(&HttpRequest::ResponseBody);
+    if (namedProxy) request->SetProxy(kProxySettingNamed, *namedProxy);
+    request->Open(Text("GET"), server_.Url("/a"), false);
+    request->Option(kOptionSslErrorIgnoreFlags, kIgnoreCertificateErrors);
+    request->Send({});
+    const Bytes body = request->ResponseBody();
     return std::string(body.begin(), body.end());
   }
 

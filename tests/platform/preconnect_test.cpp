@@ -22,9 +22,8 @@ constexpr std::int32_t kIgnoreCertificateErrors = 13056;
 
 bool Get(const std::string& url) {
   auto request = MakeCurlHttpRequest();
-  return request.Call(&HttpRequest::Open, Text("GET"), url, false) &&
-         request.Call(&HttpRequest::Option, 4, Variant(kIgnoreCertificateErrors)) &&
-         request.Call(&HttpRequest::Send, Variant()) && request.Call(&HttpRequest::Status) == 200;
+  return request->Open(Text("GET"), url, false) && request->Option(4, kIgnoreCertificateErrors) &&
+         request->Send({}) && request->Status() == 200;
 }
 
 void WaitForConnections(const TestServer& server, int count) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/automation_testing.h"
+#include "platform/http/http_request.h"
+#include "platform/regex/reg_exp.h"
+#include "platform/script/script_host.h"
 
 namespace zendra {
 namespace {
@@ -54,10 +57,7 @@ TEST(VariantTest, ConvertsToBool) {
   EXPECT_FALSE(Variant(Text("maybe")).AsBool());
 }
 
-struct Thing : AutomationObject {
-  int Answer() { return 42; }
-  Text Fail() { throw 1; }
-};
+struct Thing : AutomationObject {};
 
 TEST(VariantTest, CarriesObjects) {
   ObjectRef<Thing> thing(std::make_shared<Thing>());
@@ -68,12 +68,33 @@ TEST(VariantTest, CarriesObjects) {
   EXPECT_TRUE(Variant(ObjectRef<Thing>()).IsEmpty());
 }
 
-TEST(ObjectRefTest, FailedCallsGiveEmptyValues) {
-  ObjectRef<Thing> empty;
-  EXPECT_EQ(empty.Call(&Thing::Answer), 0);
+TEST(ObjectRefTest, EmptyReferencesGiveEmptyValues) {
+  const ObjectRef<HttpRequest> request;
+  EXPECT_FALSE(request->Open("GET", "http://127.0.0.1/", false));
+  EXPECT_FALSE(request->SetRequestHeader("Cookie", "a=1"));
+  EXPECT_FALSE(request->Send(BytesOf("id=1")));
+  EXPECT_EQ(request->ResponseBody(), Bytes());
+  EXPECT_EQ(request->GetAllResponseHeaders(), "");
+  EXPECT_EQ(request->Status(), 0);
+  EXPECT_EQ(request->LastSendFailure(), SendFailure::None);
+
+  const ObjectRef<RegExp> engine;
+  EXPECT_FALSE(engine->SetPattern("a"));
+  EXPECT_EQ(engine->Pattern(), "");
+  EXPECT_TRUE(engine->Execute("a").IsEmpty());
+  // A chain through empty results stays empty.
+  EXPECT_EQ(engine->Execute("a")->Item(0)->SubMatches()->Item(0), std::nullopt);
+  EXPECT_EQ(engine->Execute("a")->Item(0)->Value(), "");
+  EXPECT_EQ(engine->Replace("a", "b"), "");
+
+  const ObjectRef<ScriptHost> host;
+  EXPECT_FALSE(host->SetLanguage("JavaScript"));
+  EXPECT_FALSE(host->AddCode("var a = 1"));
+  EXPECT_TRUE(host->Eval("1").IsEmpty());
+}
+
+TEST(ObjectRefTest, CopiesShareAndClearsDrop) {
   ObjectRef<Thing> thing(std::make_shared<Thing>());
-  EXPECT_EQ(thing.Call(&Thing::Answer), 42);
-  EXPECT_EQ(thing.Call(&Thing::Fail), "");
   ObjectRef<Thing> copy = thing;
   EXPECT_EQ(UseCount(copy), 2);
   copy.Clear();

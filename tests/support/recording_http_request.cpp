@@ -23,50 +23,51 @@ std::vector<std::string> RecordingHttpRequest::Headers() const {
   return headers;
 }
 
-bool RecordingHttpRequest::Open(const Text& method, const Text& url, bool async) {
+bool RecordingHttpRequest::Open(const Text& method, const Text& url, bool async) noexcept {
   calls.push_back("Open" + Bracketed({method, url, async ? "true" : "false"}));
   return true;
 }
 
 bool RecordingHttpRequest::SetTimeouts(std::int32_t resolveMs, std::int32_t connectMs,
-                                       std::int32_t sendMs, std::int32_t receiveMs) {
+                                       std::int32_t sendMs, std::int32_t receiveMs) noexcept {
   calls.push_back("SetTimeouts" + Bracketed({std::to_string(resolveMs), std::to_string(connectMs),
                                              std::to_string(sendMs), std::to_string(receiveMs)}));
   return true;
 }
 
-bool RecordingHttpRequest::SetProxy(std::int32_t setting, const Text& server) {
+bool RecordingHttpRequest::SetProxy(std::int32_t setting, const Text& server) noexcept {
   calls.push_back("SetProxy" + Bracketed({std::to_string(setting), server}));
   return true;
 }
 
 bool RecordingHttpRequest::SetCredentials(const Text& user, const Text& password,
-                                          std::int32_t target) {
+                                          std::int32_t target) noexcept {
   calls.push_back("SetCredentials" + Bracketed({user, password, std::to_string(target)}));
   return true;
 }
 
-bool RecordingHttpRequest::Option(std::int32_t index, const Variant& value) {
-  calls.push_back("Option" + Bracketed({std::to_string(index), value.AsText()}));
+bool RecordingHttpRequest::Option(std::int32_t index, std::int32_t value) noexcept {
+  calls.push_back("Option" + Bracketed({std::to_string(index), std::to_string(value)}));
   return true;
 }
 
-bool RecordingHttpRequest::SetRequestHeader(const Text& name, const Text& value) {
+bool RecordingHttpRequest::SetRequestHeader(const Text& name, const Text& value) noexcept {
   calls.push_back("SetRequestHeader" + Bracketed({name, value}));
   return true;
 }
 
-bool RecordingHttpRequest::Send(const Variant& body) {
-  const bool bytes = body.GetKind() == Variant::Kind::Bytes;
-  calls.push_back("Send" + Bracketed({(bytes ? "bytes:" : "text:") + body.AsText()}));
+bool RecordingHttpRequest::Send(ByteSpan body) noexcept {
+  calls.push_back("Send" + Bracketed({std::string(body.begin(), body.end())}));
   answered_ = !sendFails;
   return answered_;
 }
 
-Bytes RecordingHttpRequest::ResponseBody() { return answered_ ? responseBody : Bytes(); }
+Bytes RecordingHttpRequest::ResponseBody() noexcept { return answered_ ? responseBody : Bytes(); }
 
-Text RecordingHttpRequest::GetAllResponseHeaders() { return answered_ ? responseHeaders : Text(); }
+Text RecordingHttpRequest::GetAllResponseHeaders() noexcept {
+  return answered_ ? responseHeaders : Text();
+}
 
-double RecordingHttpRequest::Status() { return answered_ ? status : 0; }
+std::int32_t RecordingHttpRequest::Status() noexcept { return answered_ ? status : 0; }
 
 }  // namespace zendra::testing

@@ -14,7 +14,7 @@ class RecordingHttpRequest : public HttpRequest {
   // The scripted answer, read after a successful Send.
   Bytes responseBody;
   Text responseHeaders;
-  double status = 200;
+  std::int32_t status = 200;
   bool sendFails = false;
 
   std::vector<std::string> calls;
@@ -22,17 +22,18 @@ class RecordingHttpRequest : public HttpRequest {
   // Only the SetRequestHeader calls, as "Name: value".
   std::vector<std::string> Headers() const;
 
-  bool Open(const Text& method, const Text& url, bool async) override;
+  bool Open(const Text& method, const Text& url, bool async) noexcept override;
   bool SetTimeouts(std::int32_t resolveMs, std::int32_t connectMs, std::int32_t sendMs,
-                   std::int32_t receiveMs) override;
-  bool SetProxy(std::int32_t setting, const Text& server) override;
-  bool SetCredentials(const Text& user, const Text& password, std::int32_t target) override;
-  bool Option(std::int32_t index, const Variant& value) override;
-  bool SetRequestHeader(const Text& name, const Text& value) override;
-  bool Send(const Variant& body) override;
-  Bytes ResponseBody() override;
-  Text GetAllResponseHeaders() override;
-  double Status() override;
+                   std::int32_t receiveMs) noexcept override;
+  bool SetProxy(std::int32_t setting, const Text& server) noexcept override;
+  bool SetCredentials(const Text& user, const Text& password,
+                      std::int32_t target) noexcept override;
+  bool Option(std::int32_t index, std::int32_t value) noexcept override;
+  bool SetRequestHeader(const Text& name, const Text& value) noexcept override;
+  bool Send(ByteSpan body) noexcept override;
+  Bytes ResponseBody() noexcept override;
+  Text GetAllResponseHeaders() noexcept override;
+  std::int32_t Status() noexcept override;
 
  private:
   bool answered_ = false;

@@ -45,7 +45,7 @@ TEST_F(WebRequestTest, PostWithoutHeadersMakesTheCallsInOrder) {
                           "SetRequestHeader[User-Agent][Mozilla/4.0 (compatible; MSIE 9.0; "
                           "Windows NT 6.1)]",
                           "SetRequestHeader[Content-Type][application/x-www-form-urlencoded]",
-                          "Send[text:id=5]"));
+                          "Send[id=5]"));
 }
 
 TEST_F(WebRequestTest, MethodTable) {
@@ -233,7 +233,7 @@ TEST_F(WebRequestTest, Proxy) {
       ElementsAre("SetTimeouts[15000][15000][15000][15000]", "SetProxy[2][proxy:8080]",
                   std::string("Open[GET][") + kUrl + "][false]", "Option[4][13056]",
                   "SetCredentials[u][p][1]", "SetRequestHeader[Proxy-Authorization][Basic dTpw]",
-                  "SetRequestHeader[][]", "Send[text:]"));
+                  "SetRequestHeader[][]", "Send[]"));
 
   fake->calls.clear();
   Run({.proxy = "proxy", .proxyUser = "u", .credentialTarget = 0});
@@ -245,12 +245,12 @@ TEST_F(WebRequestTest, NoRedirectAndBodies) {
   Run({.noRedirect = true, .bodyBytes = Bytes{'b', 'y'}});
   EXPECT_EQ(fake->calls.at(2), "Option[6][0]");
   EXPECT_EQ(fake->calls.at(3), "Option[4][13056]");
-  EXPECT_EQ(fake->calls.back(), "Send[bytes:by]");
+  EXPECT_EQ(fake->calls.back(), "Send[by]");
 
   fake->calls.clear();
   Run({.body = "text", .noRedirect = false, .bodyBytes = Bytes{}});
   EXPECT_EQ(fake->calls.at(2), "Option[4][13056]");
-  EXPECT_EQ(fake->calls.back(), "Send[text:text]");
+  EXPECT_EQ(fake->calls.back(), "Send[text]");
 }
 
 TEST_F(WebRequestTest, CallersRequestObjectIsUsedAndOnlyItsReferenceDropped) {
