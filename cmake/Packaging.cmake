@@ -61,5 +61,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # Library packages come from the binaries themselves; the CJK font is needed to read the window.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
+# Qt's own texts (the message box's button, the edit box's menu) in Chinese.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
