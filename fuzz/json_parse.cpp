@@ -27,13 +27,17 @@ void Check(bool condition) {
 
 constexpr const char* kPaths[] = {"FileName", "DownLoad", "PostDateString", "SHA1", "size"};
 
-// Qt's reader lets raw control characters and unknown escapes stand inside strings; JSON
-// does not.
-bool HasLaxString(const std::string& utf8) {
+// Qt's reader lets raw control characters and unknown escapes stand inside strings, and a
+// number begin or end with its decimal point (".5", "1."); JSON allows neither.
+bool IsLaxJson(const std::string& utf8) {
+  const auto digit = [&utf8](std::size_t i) {
+    return i < utf8.size() && std::isdigit(static_cast<unsigned char>(utf8[i]));
+  };
   bool inString = false;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     if (!inString) {
+      if (c == '.' && (i == 0 || !digit(i - 1) || !digit(i + 1))) return true;
       inString = c == '"';
     } else if (c == '"') {
       inString = false;
@@ -59,7 +63,7 @@ std::optional<QJsonDocument> ReadWithQt(const zendra::Text& text) {
   if (std::count(text.begin(), text.end(), '[') + std::count(text.begin(), text.end(), '{') > 400)
     return std::nullopt;
   const std::string utf8 = zendra::Utf8FromCp936(text);
-  if (HasLaxString(utf8)) return std::nullopt;
+  if (IsLaxJson(utf8)) return std::nullopt;
   QJsonParseError error{};
   QJsonDocument document =
       QJsonDocument::fromJson(QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size())), &error);
