@@ -47,12 +47,18 @@ QIcon BuiltInIcon() {
 
 }  // namespace
 
-void ApplyDesktopIdentity(QGuiApplication& application) {
+void ApplyDesktopIdentity(QGuiApplication& /*application*/) {
   // The window class comes from the application name; a renamed or linked executable
   // must not lose its launcher.
   QGuiApplication::setApplicationName(QString::fromLatin1(kWindowClass));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
-  application.setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopId), BuiltInIcon()));
+}
+
+void ApplyWindowIcon() {
+  if (qGuiApp == nullptr) return;
+  QIcon icon = QIcon::fromTheme(QString::fromLatin1(kDesktopId));
+  if (icon.isNull()) icon = BuiltInIcon();
+  QGuiApplication::setWindowIcon(icon);
 }
 
 }  // namespace zendra

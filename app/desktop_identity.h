@@ -9,9 +9,13 @@ namespace zendra {
 inline constexpr const char* kDesktopId = "org.zendra.Zendra";
 inline constexpr const char* kWindowClass = "zendra";
 
-// Ties the application's windows to the installed launcher: its name, the desktop file
-// it belongs to and its icon (the theme's when installed, the built-in sizes otherwise).
-// Call once the application exists and before the first window is shown.
+// Ties the application's windows to the installed launcher: its name and the desktop file
+// it belongs to. Call once the application exists and before the first window is shown.
 void ApplyDesktopIdentity(QGuiApplication& application);
+
+// Gives every window the program's icon: the theme's when installed, the built-in sizes
+// otherwise. Looking it up in the icon themes and decoding the sizes takes longer than a
+// round trip on a fast network, so the program does it while its first request waits.
+void ApplyWindowIcon();
 
 }  // namespace zendra

@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bundled_site.h"
-#include "app/desktop_identity.h"
 #include "app/catalogue/catalogue_browser.h"
 #include "app/catalogue/empty_catalogue.h"
 #include "app/catalogue/fixed_values.h"
+#include "app/desktop_identity.h"
 #include "app/ui/file_list_checks.h"
 #include "app/ui/main_window.h"
 #include "app/ui/pictures.h"
@@ -131,15 +132,21 @@ int RunMainWindow(const Text& baseUrl) {
   // While a query waits for the network the window repaints, and it takes in what
   // happened meanwhile: a close asked for during a request is acted on as soon as the
   // request returns, and the query sends nothing more.
+  bool iconGiven = false;
+  const auto giveIcon = [&iconGiven] {
+    if (!std::exchange(iconGiven, true)) ApplyWindowIcon();
+  };
   const ScopedRequestHooks hooks(
       {.meanwhile =
-           [] {
+           [&giveIcon] {
+             giveIcon();
              if (InputHold::Active()) ProcessPaintEventsAtFramePace();
            },
        .stop = [&closed] { return InputHold::HonourCloseRequest() || closed; }});
   // The window is painted before the created handler starts its blocking requests.
   ProcessPaintEvents();
   OnMainWindowCreated(window, browser);
+  giveIcon();
 
   if (!closed && window.isVisible()) QApplication::exec();
   return 0;

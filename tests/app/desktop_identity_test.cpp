@@ -21,6 +21,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 TEST(DesktopIdentity, WindowsCarryTheIconAndTheLaunchersNames) {
   ApplyDesktopIdentity(*qApp);
+  ApplyWindowIcon();
   EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), kDesktopId);
   EXPECT_EQ(QGuiApplication::applicationName().toStdString(), kWindowClass);
   const QIcon icon = QApplication::windowIcon();
