@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -81,16 +83,17 @@ TEST_F(VerifyCommandTest, ChecksAgainstTheRowOfTheFilesName) {
        "zendra: no file named \"other.iso\" in language \"English\"; its files are:\n"
        "  ID  name\n  1   zd_server_2019_en.iso\n",
        true},
-      // The file is looked at before the site is asked.
+      // The file is looked at before the site is asked; the system's reason is in the
+      // user's language.
       {{"verify", missing},
        kExitNoCatalogue,
        "",
-       "zendra: cannot read " + missing + ": No such file or directory\n",
+       "zendra: cannot read " + missing + ": " + std::strerror(ENOENT) + "\n",
        false},
       {{"verify", dir_.string()},
        kExitNoCatalogue,
        "",
-       "zendra: cannot read " + dir_.string() + ": Is a directory\n",
+       "zendra: cannot read " + dir_.string() + ": " + std::strerror(EISDIR) + "\n",
        false},
       // A given digest, in either letter case, needs no site at all.
       {{"verify", other, "--sha1", "a9993e364706816aba3e25717850c26c9cd0d89d"},

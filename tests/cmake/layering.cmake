@@ -38,7 +38,8 @@ foreach(index RANGE 0 ${last} 3)
            COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fPIC -fsyntax-only
                    "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>" ${source}
            COMMAND_EXPAND_LISTS)
-  set_tests_properties(${test_name} PROPERTIES LABELS layering)
+  # The compiler speaks the user's language; its refusal is read in English.
+  set_tests_properties(${test_name} PROPERTIES LABELS layering ENVIRONMENT LC_ALL=C)
   if(outcome STREQUAL "refused")
     set_tests_properties(${test_name} PROPERTIES
       PASS_REGULAR_EXPRESSION "${header}: No such file or directory")
