@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "json/json_library_script.h"
@@ -75,8 +76,9 @@ long MaxRssKiB() {
   return usage.ru_maxrss;
 }
 
-// Median and spread per file, and the peak resident size, over 1,000 cycles.
-void ReportCycles() {
+// Median and spread per file, and the peak resident size, over 1,000 cycles: back to back,
+// and with a pause before each file as the network gives one (the time a row waits for).
+void ReportCycles(std::chrono::microseconds pause) {
   constexpr int kCycles = 1000;
   const long rssBefore = MaxRssKiB();
   std::vector<double> micros;
@@ -84,6 +86,7 @@ void ReportCycles() {
   JsonObject json;
   int failures = 0;
   for (int i = 0; i < kCycles; ++i) {
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
     const auto start = std::chrono::steady_clock::now();
     if (!ReadOneFile(json)) ++failures;
     const auto end = std::chrono::steady_clock::now();
@@ -91,8 +94,8 @@ void ReportCycles() {
   }
   const long rssAfter = MaxRssKiB();
   std::sort(micros.begin(), micros.end());
-  std::printf("\n%d cycles of Parse + 5 GetText (file-details answer, %zu bytes):\n", kCycles,
-              FileDetails().size());
+  std::printf("\n%d cycles of Parse + 5 GetText (file-details answer, %zu bytes), %lld us apart:\n",
+              kCycles, FileDetails().size(), static_cast<long long>(pause.count()));
   std::printf("  median %.1f us, p90 %.1f us, max %.1f us per file, %d failures\n",
               micros[kCycles / 2], micros[kCycles * 9 / 10], micros.back(), failures);
   std::printf("  peak RSS %ld KiB before, %ld KiB after (growth %ld KiB)\n", rssBefore, rssAfter,
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  ReportCycles();
+  ReportCycles(std::chrono::microseconds(0));
+  ReportCycles(std::chrono::microseconds(2000));
   return 0;
 }

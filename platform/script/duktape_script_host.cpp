@@ -12,6 +12,7 @@
 #include "platform/ascii.h"
 #include "platform/codepage/code_page.h"
 #include "platform/script/duktape_bytecode_cache.h"
+#include "platform/script/duktape_heap_worker.h"
 #include "platform/script/duktape_heap.h"
 #include "platform/script/duktape_string.h"
 
@@ -81,9 +82,13 @@ duk_ret_t PutGlobalText(duk_context* context, void* udata) {
 
 class DuktapeScriptHost final : public ScriptHost {
  public:
-  explicit DuktapeScriptHost(std::size_t memoryCeiling) noexcept : heap_(memoryCeiling) {}
+  explicit DuktapeScriptHost(std::size_t memoryCeiling) noexcept
+      : heap_(NewDuktapeHeap(memoryCeiling)) {}
+  ~DuktapeScriptHost() override { RetireDuktapeHeap(std::move(heap_)); }
+  DuktapeScriptHost(const DuktapeScriptHost&) = delete;
+  DuktapeScriptHost& operator=(const DuktapeScriptHost&) = delete;
 
-  bool IsAlive() const noexcept { return heap_.IsAlive(); }
+  bool IsAlive() const noexcept { return heap_ && heap_->IsAlive(); }
 
   bool SetLanguage(const Text& language) noexcept override {
     if (!EqualsIgnoringAsciiCase(language, "JavaScript")) return false;
@@ -100,12 +105,12 @@ class DuktapeScriptHost final : public ScriptHost {
     ScriptJob job{&source, false, bytecode.get(), cacheable && !bytecode};
     // Without a dump nothing is kept: on failure the error is dropped too.
     const duk_idx_t kept = job.dumpBytecode ? 1 : 0;
-    const bool succeeded = heap_.SafeCall(&RunScript, &job, kept) == DUK_EXEC_SUCCESS;
-    if (kept == 0 || !heap_.IsAlive()) return succeeded;
+    const bool succeeded = heap_->SafeCall(&RunScript, &job, kept) == DUK_EXEC_SUCCESS;
+    if (kept == 0 || !heap_->IsAlive()) return succeeded;
     if (succeeded) {
       duk_size_t size = 0;
       const auto* data =
-          static_cast<const std::uint8_t*>(duk_get_buffer(heap_.Context(), -1, &size));
+          static_cast<const std::uint8_t*>(duk_get_buffer(heap_->Context(), -1, &size));
       if (data && size > 0) {
         try {
           cache.Store(source, Bytes(data, data + size));
@@ -114,7 +119,7 @@ class DuktapeScriptHost final : public ScriptHost {
         }
       }
     }
-    duk_pop(heap_.Context());
+    duk_pop(heap_->Context());
     return succeeded;
   } catch (...) {
     return false;
@@ -124,9 +129,9 @@ class DuktapeScriptHost final : public ScriptHost {
     if (!languageSet_) return Variant();
     const std::string source = Utf8FromCp936(code);
     ScriptJob job{&source, true, nullptr, false};
-    const duk_int_t result = heap_.SafeCall(&RunScript, &job, 1);
-    if (!heap_.IsAlive()) return Variant();
-    duk_context* context = heap_.Context();
+    const duk_int_t result = heap_->SafeCall(&RunScript, &job, 1);
+    if (!heap_->IsAlive()) return Variant();
+    duk_context* context = heap_->Context();
     Variant value;
     if (result == DUK_EXEC_SUCCESS) {
       try {
@@ -148,7 +153,7 @@ class DuktapeScriptHost final : public ScriptHost {
     // An empty conversion of a non-empty text means the conversion failed.
     if (nameUtf8.empty() || (value.empty() && !text.empty())) return false;
     GlobalTextJob job{&nameUtf8, &value};
-    return heap_.SafeCall(&PutGlobalText, &job, 0) == DUK_EXEC_SUCCESS;
+    return heap_->SafeCall(&PutGlobalText, &job, 0) == DUK_EXEC_SUCCESS;
   } catch (...) {
     return false;
   }
@@ -170,7 +175,8 @@ class DuktapeScriptHost final : public ScriptHost {
     }
   }
 
-  DuktapeHeap heap_;
+  // Never empty once the host counts as alive.
+  std::unique_ptr<DuktapeHeap> heap_;
   bool languageSet_ = false;
 };
 

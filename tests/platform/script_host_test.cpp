@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "platform/automation/variant.h"
 #include "platform/codepage/code_page.h"
@@ -85,6 +87,26 @@ TEST(ScriptHostTest, DeclarationsPersistBetweenCalls) {
   // Each host has its own globals.
   const auto other = NewJavaScriptHost();
   EXPECT_EQ(Eval(other, "typeof base"), Variant(Text("undefined")));
+}
+
+// Heaps are made ahead and taken apart on a worker thread: however hosts come and go, from
+// one thread or two, each new one starts empty, and none shares a heap with another.
+TEST(ScriptHostTest, EveryNewHostStartsEmptyWhileHeapsAreMadeAhead) {
+  const auto churn = [](int thread) {
+    std::optional<ObjectRef<ScriptHost>> previous;
+    for (int i = 0; i < 40; ++i) {
+      const auto host = NewJavaScriptHost(i % 7 == 0 ? std::size_t{64} << 20 : kScriptMemoryCeiling);
+      EXPECT_EQ(Eval(host, "typeof mark"), Variant(Text("undefined"))) << thread << " " << i;
+      Eval(host, "var mark = " + std::to_string(i));
+      if (previous) {
+        EXPECT_EQ(Eval(*previous, "mark"), Variant(double(i - 1)));
+      }
+      previous = host;
+    }
+  };
+  std::thread other(churn, 1);
+  churn(0);
+  other.join();
 }
 
 TEST(ScriptHostTest, LongScriptsLoadedFromBytecodeBehaveTheSame) {

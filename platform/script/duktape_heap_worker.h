@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/script/duktape_heap.h"
+
+namespace zendra {
+
+// Making a heap and taking one apart each cost about as much as reading a small document,
+// and a program that reads each document in a new heap paid both every time. Heaps with
+// the usual ceiling (kScriptMemoryCeiling) are made one ahead on a worker thread while the
+// caller works, and heaps no longer needed are taken apart there too.
+
+// A heap nobody has used; empty when the engine cannot start.
+std::unique_ptr<DuktapeHeap> NewDuktapeHeap(std::size_t memoryCeiling) noexcept;
+
+// Destroys the heap off the caller's way.
+void RetireDuktapeHeap(std::unique_ptr<DuktapeHeap> heap) noexcept;
+
+}  // namespace zendra
