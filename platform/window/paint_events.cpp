@@ -1,6 +1,7 @@
 #include "platform/window/paint_events.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <chrono>
 
@@ -28,6 +29,10 @@ void ProcessPaintEvents() {
   const InputHold::Intake intake;
   QCoreApplication::processEvents(InputHold::Active() ? QEventLoop::AllEvents
                                                       : QEventLoop::ExcludeUserInputEvents);
+  // The list lays its new rows out in that same round and only then asks for their paint,
+  // which the round no longer delivers: left queued, it came after the next answer, in the
+  // way of the request after it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void ScheduleRepaint() { paintOwed = true; }
