@@ -143,8 +143,8 @@ int RunMainWindow(const Text& baseUrl) {
              if (InputHold::Active()) ProcessPaintEventsAtFramePace();
            },
        .stop = [&closed] { return InputHold::HonourCloseRequest() || closed; }});
-  // The window is painted before the created handler starts its blocking requests.
-  ProcessPaintEvents();
+  // The created handler paints the window itself, once its pictures are in, before its
+  // first request; painting here too would paint it twice.
   OnMainWindowCreated(window, browser);
   giveIcon();
 

@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 // milliseconds; one that has not after this long is taken as absent, and the window keeps
 // the geometry it has.
 constexpr auto kWindowManagerBound = std::chrono::milliseconds(1500);
-constexpr auto kPollPause = std::chrono::milliseconds(2);
+// Short: the answer usually comes within a millisecond, and the user waits for each poll.
+constexpr auto kPollPause = std::chrono::microseconds(250);
 
 // Title, system menu, minimise and close: no maximise button for a window of fixed size.
 constexpr Qt::WindowFlags kFixedWindowFlags =
