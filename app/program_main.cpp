@@ -139,12 +139,13 @@ int RunMainWindow(const Text& baseUrl) {
   const ScopedRequestHooks hooks(
       {.meanwhile =
            [&giveIcon] {
+             // One chore a wait, the window's paint first: the icon comes in a later one.
+             if (InputHold::Active() && ProcessPaintEventsAtFramePace()) return;
              giveIcon();
-             if (InputHold::Active()) ProcessPaintEventsAtFramePace();
            },
        .stop = [&closed] { return InputHold::HonourCloseRequest() || closed; }});
-  // The created handler paints the window itself, once its pictures are in, before its
-  // first request; painting here too would paint it twice.
+  // The created handler has the window painted once its pictures are in, while its first
+  // request waits for the site; painting here too would paint it twice.
   OnMainWindowCreated(window, browser);
   giveIcon();
 

@@ -205,19 +205,18 @@ void End(pid_t pid) {
   ::waitpid(pid, &status, 0);
 }
 
-// User plus system CPU time of the process so far.
+// CPU time of the process so far, summed over its threads to the nanosecond: the clock
+// ticks of /proc/PID/stat are 10 ms, as coarse as a whole pick of a short list.
 double CpuMs(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+  double nanoseconds = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double onCpu = 0;
+    if (schedstat >> onCpu) nanoseconds += onCpu;
   }
-  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return nanoseconds / 1e6;
 }
 
 double MemoryKb(pid_t pid, const char* key) {

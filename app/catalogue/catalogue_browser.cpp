@@ -43,9 +43,10 @@ Text CatalogueBrowser::Query(const Text& path, const Text& body) {
 }
 
 void CatalogueBrowser::OnMainWindowCreated() {
-  // The view is painted before the blocking requests begin.
-  view_.Repaint();
   BusyScope busy(view_);
+  // Painted while the first request sets up its connection, so that neither waits for
+  // the other.
+  view_.Repaint();
   LoadHomePage();
   LoadProducts();
   LoadLanguages();

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@ namespace zendra::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long before a chunk is due the relay stops sleeping: about a wake-up's lateness.
+constexpr auto kAwake = std::chrono::microseconds(200);
 
 struct Chunk {
   Clock::time_point due;
@@ -37,11 +41,20 @@ bool WriteAll(int fd, const std::string& bytes) {
 // `notBefore` counts as sent earlier than that.
 void Pump(int from, int to, std::chrono::microseconds hold, Clock::time_point notBefore,
           int stopFd) {
+  // The kernel may wake a sleeper up to its timer slack late (50 us by default); the
+  // last stretch before a chunk is due is waited out awake. Both keep the relay's own
+  // delay out of the round trip it stands for.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::deque<Chunk> inFlight;
   bool open = true;
   char buffer[65536];
   while (open || !inFlight.empty()) {
-    const auto now = Clock::now();
+    auto now = Clock::now();
+    if (!inFlight.empty() && inFlight.front().due > now && inFlight.front().due - now < kAwake) {
+      while (Clock::now() < inFlight.front().due) {
+      }
+      now = Clock::now();
+    }
     while (!inFlight.empty() && inFlight.front().due <= now) {
       if (!WriteAll(to, inFlight.front().bytes)) return;
       inFlight.pop_front();
@@ -53,7 +66,7 @@ void Pump(int from, int to, std::chrono::microseconds hold, Clock::time_point no
     timespec* timeout = nullptr;
     if (!inFlight.empty()) {
       const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::max(Clock::duration::zero(), inFlight.front().due - now));
+          std::max(Clock::duration::zero(), inFlight.front().due - kAwake - now));
       wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
       wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
       timeout = &wait;

@@ -1,7 +1,16 @@
 #include "platform/http/curl_transfer.h"
 
+// The kernel's own header: the C library's tcp_info lacks the byte counts.
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "platform/http/preconnect_offer.h"
 #include "platform/http/request_hooks.h"
 
 namespace zendra {
@@ -17,6 +26,21 @@ std::string_view WithoutLeadingBlanks(std::string_view text) noexcept {
   return text;
 }
 
+// TCP_SYN_SENT of the kernel's connection states, which its user headers do not export.
+constexpr std::uint8_t kSynSent = 2;
+
+// The connection being set up has sent all it can (its SYN, or the TLS client's flight)
+// and nothing can be done until the site answers.
+bool AwaitsSite(curl_socket_t socket) noexcept {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
+  if (info.tcpi_state == kSynSent) return true;
+  if (length < offsetof(tcp_info, tcpi_bytes_sent) + sizeof info.tcpi_bytes_sent) return false;
+  pollfd check{socket, POLLIN, 0};
+  return info.tcpi_bytes_sent > 0 && ::poll(&check, 1, 0) == 0;
+}
+
 }  // namespace
 
 void CurlTransfer::Attach(CURL* easy) noexcept {
@@ -24,6 +48,8 @@ void CurlTransfer::Attach(CURL* easy) noexcept {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &CurlTransfer::OnSocket);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnRequestReady);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
@@ -85,6 +111,11 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
   return length;
 }
 
+int CurlTransfer::OnSocket(void* self, curl_socket_t socket, curlsocktype) noexcept {
+  static_cast<CurlTransfer*>(self)->socket_ = socket;
+  return IsPreconnected(socket) ? CURL_SOCKOPT_ALREADY_CONNECTED : CURL_SOCKOPT_OK;
+}
+
 int CurlTransfer::OnRequestReady(void* self, char*, char*, int, int) noexcept {
   // The send and receive phases start once a connection stands; connecting has its own
   // time-out. Called again for each redirect.
@@ -105,7 +136,15 @@ int CurlTransfer::OnRequestReady(void* self, char*, char*, int, int) noexcept {
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t downloadNow, curl_off_t uploadTotal,
                              curl_off_t uploadNow) noexcept {
   auto& transfer = *static_cast<CurlTransfer*>(self);
-  if (!transfer.connected_) return 0;
+  if (!transfer.connected_) {
+    // A round trip or two of connection set-up is idle time too.
+    if (!transfer.setupAwaited_ && transfer.socket_ != CURL_SOCKET_BAD &&
+        AwaitsSite(transfer.socket_)) {
+      transfer.setupAwaited_ = true;
+      RequestWaiting();
+    }
+    return 0;
+  }
   if (!transfer.awaited_ && downloadNow == 0 && uploadNow >= uploadTotal) {
     // The request is out; until the answer comes the thread has nothing to do.
     transfer.awaited_ = true;

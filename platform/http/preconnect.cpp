@@ -165,9 +165,7 @@ curl_socket_t OpenSocket(void*, curlsocktype purpose, curl_sockaddr* address) {
   return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-int SocketOptions(void*, curl_socket_t fd, curlsocktype) {
-  return fd == handedOver ? CURL_SOCKOPT_ALREADY_CONNECTED : CURL_SOCKOPT_OK;
-}
+
 
 }  // namespace
 
@@ -211,7 +209,12 @@ void OfferPreconnected(CURL* easy) noexcept {
     if (!active) return;
   }
   curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
-  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &SocketOptions);
+}
+
+bool IsPreconnected(curl_socket_t socket) noexcept {
+  // Asked once, right after the socket is opened: a later socket that gets the same
+  // number is a new one.
+  return socket != CURL_SOCKET_BAD && std::exchange(handedOver, CURL_SOCKET_BAD) == socket;
 }
 
 }  // namespace zendra

@@ -8,4 +8,8 @@ namespace zendra {
 // Called by the HTTP component for each transfer; does nothing when none waits.
 void OfferPreconnected(CURL* easy) noexcept;
 
+// Whether the socket libcurl is setting up is the waiting connection it took, which it
+// must not connect again.
+bool IsPreconnected(curl_socket_t socket) noexcept;
+
 }  // namespace zendra

@@ -37,17 +37,18 @@ void ProcessPaintEvents() {
 
 void ScheduleRepaint() { paintOwed = true; }
 
-void ProcessPaintEventsAtFramePace() {
+bool ProcessPaintEventsAtFramePace() {
   // Without a paint owed, taking in events costs next to nothing.
-  if (paintOwed && Clock::now() - lastPaint < kFrame) return;
+  if (paintOwed && Clock::now() - lastPaint < kFrame) return false;
   if (paintOwed) {
     ProcessPaintEvents();
-    return;
+    return true;
   }
-  if (QCoreApplication::instance() == nullptr) return;
+  if (QCoreApplication::instance() == nullptr) return false;
   const InputHold::Intake intake;
   QCoreApplication::processEvents(InputHold::Active() ? QEventLoop::AllEvents
                                                       : QEventLoop::ExcludeUserInputEvents);
+  return false;
 }
 
 void FinishFramePacedPaint() {

@@ -13,8 +13,8 @@ void ScheduleRepaint();
 
 // For the moments the window's thread would idle: takes in events, painting what is owed
 // at most once per display frame. Rows that come faster than a screen shows them are
-// painted together.
-void ProcessPaintEventsAtFramePace();
+// painted together. True when it painted.
+bool ProcessPaintEventsAtFramePace();
 
 // Paints what is still owed, if anything.
 void FinishFramePacedPaint();

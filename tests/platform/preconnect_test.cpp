@@ -5,8 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/http/curl_http_request.h"
 #include "platform/http/request_hooks.h"
@@ -92,6 +95,39 @@ TEST(RequestHooks, AStopEndsTheRunOfRequestsUntilTheHooksGo) {
   }
   EXPECT_TRUE(Get(server.Url("/")));
   EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// The content types of the TLS records in what a client sent.
+std::vector<int> RecordTypes(const std::string& stream) {
+  std::vector<int> types;
+  for (std::size_t at = 0; at + 5 <= stream.size();
+       at += 5 + (static_cast<unsigned char>(stream[at + 3]) << 8 |
+                  static_cast<unsigned char>(stream[at + 4]))) {
+    types.push_back(static_cast<unsigned char>(stream[at]));
+  }
+  return types;
+}
+
+TEST(RequestHooks, ANewConnectionsHandshakeIsWaitedOutInTheHooksToo) {
+  constexpr int kHandshake = 0x16;
+  constexpr int kApplicationData = 0x17;
+  TestServer server;
+  server.Answer("/", Reply{.body = "home"});
+  std::vector<std::string> sentBeforeHook;
+  const ScopedRequestHooks hooks({.meanwhile = [&] {
+    // Long enough for the relay to have seen whatever the client had sent.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto streams = server.ClientStreams();
+    sentBeforeHook.push_back(streams.empty() ? std::string() : streams.front());
+  }});
+  ASSERT_TRUE(Get(server.Url("/")));
+  // First while the client's greeting waits for the site's: nothing else had gone out.
+  ASSERT_FALSE(sentBeforeHook.empty());
+  EXPECT_EQ(RecordTypes(sentBeforeHook.front()), std::vector<int>{kHandshake});
+  // Then as before, while the request waits for its answer.
+  ASSERT_GE(sentBeforeHook.size(), 2u);
+  const auto types = RecordTypes(sentBeforeHook[1]);
+  EXPECT_NE(std::find(types.begin(), types.end(), kApplicationData), types.end());
 }
 
 }  // namespace

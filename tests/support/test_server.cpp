@@ -161,6 +161,10 @@ std::vector<std::string> TestServer::RawRequests() const {
   return heads;
 }
 
+std::vector<std::string> TestServer::ClientStreams() const {
+  return relay_ ? relay_->ClientStreams() : std::vector<std::string>();
+}
+
 void TestServer::Stop() noexcept {
   {
     std::lock_guard lock(mutex_);

@@ -79,6 +79,9 @@ class TestServer {
   // The request heads (request line and header lines, up to the blank line) as clients
   // sent them, in order; meaningful for plain HTTP only.
   std::vector<std::string> RawRequests() const;
+  // What the clients sent, one string per connection, as it went over the wire (for
+  // HTTPS: encrypted, in TLS records).
+  std::vector<std::string> ClientStreams() const;
   // How many connections clients opened.
   int ConnectionCount() const noexcept { return relay_ ? relay_->ConnectionCount() : 0; }
 

@@ -47,8 +47,10 @@ TEST_F(CascadeOrderTest, StartUpShowsEachListOnceItsAnswerIsIn) {
   browser_->OnMainWindowCreated();
   EXPECT_EQ(view_.WithoutCells(),
             (Events{
-                {"repaint", 0},
+                // Asked for under the wait cursor: it is painted while the first request
+                // waits for the site.
                 {"busy", 0},
+                {"repaint", 0},
                 {"fill categories: [系统] [办公] [空类]", 2},
                 {"select categories 0", 2},
                 {"fill products: [Zendra 服务器 2019] [Orbis Studio 2012]", 3},
