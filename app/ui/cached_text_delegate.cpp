@@ -62,6 +62,19 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->restore();
 }
 
+QSize CachedTextDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  if (!PlainOneLine(cell) || index.data(Qt::SizeHintRole).isValid())
+    return TruncatedCellTips::sizeHint(option, index);
+  const QString key = cell.font.key() + QChar(0x1F) + cell.text;
+  if (const QSize* kept = sizes_.object(key)) return *kept;
+  const QSize size = TruncatedCellTips::sizeHint(option, index);
+  sizes_.insert(key, new QSize(size));
+  return size;
+}
+
 const QStaticText& CachedTextDelegate::LaidOut(const QString& text, const QFont& font, int width,
                                                Qt::TextElideMode mode) const {
   const QString key = font.key() + QChar(0x1F) + QString::number(width) + QChar(0x1F) +

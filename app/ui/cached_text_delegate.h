@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QSize>
 #include <QStaticText>
 
 #include "platform/window/truncated_cell_tips.h"
@@ -17,12 +18,15 @@ class CachedTextDelegate : public TruncatedCellTips {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  // The list asks again for every row added.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
   const QStaticText& LaidOut(const QString& text, const QFont& font, int width,
                              Qt::TextElideMode mode) const;
 
   mutable QCache<QString, QStaticText> laidOut_{4096};
+  mutable QCache<QString, QSize> sizes_{4096};
 };
 
 }  // namespace zendra

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTreeWidget>
 #include <memory>
+#include <vector>
 
 namespace zendra {
 namespace {
@@ -61,6 +62,31 @@ TEST(CachedTextDelegate, PaintsWhatTheStylePaints) {
     list->setColumnWidth(2, 90);
   }
   EXPECT_EQ(Painted(*plain), Painted(*cached));
+}
+
+// What the list lays its rows and columns out by.
+std::vector<int> Hints(QAbstractItemView& list) {
+  std::vector<int> hints;
+  for (int column = 0; column < 3; ++column) hints.push_back(list.sizeHintForColumn(column));
+  for (int row = 0; row < 4; ++row) hints.push_back(list.sizeHintForRow(row));
+  return hints;
+}
+
+TEST(CachedTextDelegate, HintsTheStylesSizes) {
+  auto plain = MakeList(false);
+  auto cached = MakeList(true);
+  Fill(*plain);
+  Fill(*cached);
+  EXPECT_EQ(Hints(*plain), Hints(*cached));
+
+  // A changed text and a bigger font: no size is stale.
+  for (QTreeWidget* list : {plain.get(), cached.get()}) {
+    list->topLevelItem(0)->setText(2, QStringLiteral("https://host/a/much/longer/address"));
+    QFont font = list->font();
+    font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * 2 : 24);
+    list->setFont(font);
+  }
+  EXPECT_EQ(Hints(*plain), Hints(*cached));
 }
 
 }  // namespace
