@@ -14,6 +14,7 @@
 #include "platform/script/duktape_bytecode_cache.h"
 #include "platform/script/duktape_heap_worker.h"
 #include "platform/script/duktape_heap.h"
+#include "platform/script/duktape_statement_cache.h"
 #include "platform/script/duktape_string.h"
 
 namespace zendra {
@@ -50,7 +51,20 @@ duk_ret_t RunScript(duk_context* context, void* udata) {
   }
   // Eval code in the global scope: statement lists and var declarations are allowed and
   // the completion value is the result.
-  duk_eval_lstring(context, job->source->data(), job->source->size());
+  if (job->bytecode) {
+    void* buffer = duk_push_fixed_buffer(context, job->bytecode->size());
+    std::memcpy(buffer, job->bytecode->data(), job->bytecode->size());
+    duk_load_function(context);
+  } else {
+    duk_compile_lstring(context, DUK_COMPILE_EVAL, job->source->data(), job->source->size());
+    if (job->dumpBytecode) {
+      duk_dup(context, -1);
+      duk_dump_function(context);
+      duk_insert(context, -2);
+    }
+  }
+  duk_push_global_object(context);
+  duk_call_method(context, 0);
   switch (duk_get_type(context, -1)) {
     case DUK_TYPE_UNDEFINED:
     case DUK_TYPE_NULL:
@@ -63,7 +77,7 @@ duk_ret_t RunScript(duk_context* context, void* udata) {
       duk_to_string(context, -1);
       break;
   }
-  return 1;
+  return job->dumpBytecode ? 2 : 1;
 }
 
 struct GlobalTextJob {
@@ -128,19 +142,25 @@ class DuktapeScriptHost final : public ScriptHost {
   Variant Eval(const Text& code) noexcept override try {
     if (!languageSet_) return Variant();
     const std::string source = Utf8FromCp936(code);
-    ScriptJob job{&source, true, nullptr, false};
-    const duk_int_t result = heap_->SafeCall(&RunScript, &job, 1);
+    auto& cache = DuktapeStatementCache::Instance();
+    const bool cacheable = DuktapeStatementCache::Keeps(source);
+    const std::shared_ptr<const Bytes> bytecode = cacheable ? cache.Find(source) : nullptr;
+    ScriptJob job{&source, true, bytecode.get(), cacheable && !bytecode};
+    // With a dump, the compiled code lies below the result.
+    const duk_idx_t kept = job.dumpBytecode ? 2 : 1;
+    const duk_int_t result = heap_->SafeCall(&RunScript, &job, kept);
     if (!heap_->IsAlive()) return Variant();
     duk_context* context = heap_->Context();
     Variant value;
     if (result == DUK_EXEC_SUCCESS) {
       try {
         value = ReadValue(context);
+        if (kept == 2) StoreDump(cache, source, context);
       } catch (const std::bad_alloc&) {
         value = Variant();
       }
     }
-    duk_pop(context);
+    duk_pop_n(context, kept);
     return value;
   } catch (...) {
     return Variant();
@@ -173,6 +193,14 @@ class DuktapeScriptHost final : public ScriptHost {
       default:
         return Variant();
     }
+  }
+
+  // Keeps the dump lying below the result for the next hosts.
+  static void StoreDump(DuktapeStatementCache& cache, const std::string& source,
+                        duk_context* context) {
+    duk_size_t size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(duk_get_buffer(context, -2, &size));
+    if (data && size > 0) cache.Store(source, Bytes(data, data + size));
   }
 
   // Never empty once the host counts as alive.

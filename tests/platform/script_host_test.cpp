@@ -19,8 +19,11 @@ ObjectRef<ScriptHost> NewJavaScriptHost(std::size_t ceiling = kScriptMemoryCeili
 
 Variant Eval(const ObjectRef<ScriptHost>& host, const Text& code) { return host->Eval(code); }
 
+// A statement is compiled once; a later host evaluating it again loads what was compiled.
+// Each table runs in two hosts, so that both ways are held to the same results.
+constexpr int kRounds = 2;
+
 TEST(ScriptHostTest, EvalGivesTheCompletionValue) {
-  const auto host = NewJavaScriptHost();
   const struct {
     Text code;
     Variant expected;
@@ -47,7 +50,10 @@ TEST(ScriptHostTest, EvalGivesTheCompletionValue) {
       {"'\\udc00'", Variant(Text("?"))},
       {"String.fromCharCode(9216)", Variant(Text("?"))},
   };
-  for (const auto& c : cases) EXPECT_EQ(Eval(host, c.code), c.expected) << c.code;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto host = NewJavaScriptHost();
+    for (const auto& c : cases) EXPECT_EQ(Eval(host, c.code), c.expected) << c.code << round;
+  }
 }
 
 TEST(ScriptHostTest, TextCrossesInCodePage936) {
@@ -60,7 +66,6 @@ TEST(ScriptHostTest, TextCrossesInCodePage936) {
 }
 
 TEST(ScriptHostTest, ErrorsGiveTheEmptyValue) {
-  const auto host = NewJavaScriptHost();
   const Text failing[] = {
       "1 +",
       "throw 1",
@@ -70,23 +75,30 @@ TEST(ScriptHostTest, ErrorsGiveTheEmptyValue) {
       "(function f() { return 1 + f(); })()",
       "'\\",
   };
-  for (const Text& code : failing) EXPECT_TRUE(Eval(host, code).IsEmpty()) << code;
-  // The host goes on working after each of them.
-  EXPECT_EQ(Eval(host, "2*3"), Variant(6.0));
+  for (int round = 0; round < kRounds; ++round) {
+    const auto host = NewJavaScriptHost();
+    for (const Text& code : failing) EXPECT_TRUE(Eval(host, code).IsEmpty()) << code << round;
+    // The host goes on working after each of them.
+    EXPECT_EQ(Eval(host, "2*3"), Variant(6.0));
+  }
 }
 
 TEST(ScriptHostTest, DeclarationsPersistBetweenCalls) {
-  const auto host = NewJavaScriptHost();
-  EXPECT_TRUE(host->AddCode(Text("function twice(n) { return 2 * n; } var base = 4")));
-  Eval(host, "var more = base + 1");
-  Eval(host, "implicit = 3");
-  EXPECT_EQ(Eval(host, "twice(more) + implicit"), Variant(13.0));
-  EXPECT_FALSE(host->AddCode(Text("function (")));
-  EXPECT_FALSE(host->AddCode(Text("throw new Error('x')")));
+  for (int round = 0; round < kRounds; ++round) {
+    const auto host = NewJavaScriptHost();
+    EXPECT_TRUE(host->AddCode(Text("function twice(n) { return 2 * n; } var base = 4")));
+    Eval(host, "var more = base + 1");
+    Eval(host, "implicit = 3");
+    EXPECT_EQ(Eval(host, "twice(more) + implicit"), Variant(13.0)) << round;
+    EXPECT_EQ(Eval(host, "this.more + this.implicit"), Variant(8.0)) << round;
+    EXPECT_FALSE(host->AddCode(Text("function (")));
+    EXPECT_FALSE(host->AddCode(Text("throw new Error('x')")));
 
-  // Each host has its own globals.
-  const auto other = NewJavaScriptHost();
-  EXPECT_EQ(Eval(other, "typeof base"), Variant(Text("undefined")));
+    // Each host has its own globals.
+    const auto other = NewJavaScriptHost();
+    EXPECT_EQ(Eval(other, "typeof base"), Variant(Text("undefined"))) << round;
+    EXPECT_EQ(Eval(other, "typeof more"), Variant(Text("undefined"))) << round;
+  }
 }
 
 // Heaps are made ahead and taken apart on a worker thread: however hosts come and go, from
