@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -19,12 +20,17 @@ std::unique_ptr<DuktapeHeap> MakeHeap(std::size_t memoryCeiling) noexcept {
   return heap && heap->IsAlive() ? std::move(heap) : nullptr;
 }
 
+constexpr auto kPauseBeforeWork = std::chrono::milliseconds(2);
+
 class HeapWorker {
  public:
   HeapWorker() { std::thread([this] { Run(); }).detach(); }
 
   std::unique_ptr<DuktapeHeap> Take() {
     std::unique_lock lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    takenApart_ = now - lastTaken_;
+    lastTaken_ = now;
     if (!spare_ && making_) changed_.wait(lock, [this] { return !making_; });
     std::unique_ptr<DuktapeHeap> heap = std::move(spare_);
     wanted_ = true;
@@ -44,6 +50,12 @@ class HeapWorker {
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return (wanted_ && !spare_) || !retired_.empty(); });
+      // Whoever just took or gave back a heap is busy with its document now; done at the
+      // same moment, this work slowed that down. When documents come further apart than
+      // this pause, as each over a network does, it waits until the caller does.
+      if (takenApart_ > 2 * kPauseBeforeWork) {
+        changed_.wait_for(lock, kPauseBeforeWork, [] { return false; });
+      }
       // The next heap first: a caller may be waiting for it.
       if (wanted_ && !spare_) {
         making_ = true;
@@ -71,6 +83,8 @@ class HeapWorker {
   std::vector<std::unique_ptr<DuktapeHeap>> retired_;
   bool wanted_ = false;
   bool making_ = false;
+  std::chrono::steady_clock::time_point lastTaken_;
+  std::chrono::steady_clock::duration takenApart_{};
 };
 
 // Never destroyed: heaps are retired until the very end of the process, static destructors
