@@ -68,16 +68,26 @@ QSize CachedTextDelegate::sizeHint(const QStyleOptionViewItem& option,
   initStyleOption(&cell, index);
   if (!PlainOneLine(cell) || index.data(Qt::SizeHintRole).isValid())
     return TruncatedCellTips::sizeHint(option, index);
-  const QString key = cell.font.key() + QChar(0x1F) + cell.text;
+  const QString key = FontKey(cell.font) + QChar(0x1F) + cell.text;
   if (const QSize* kept = sizes_.object(key)) return *kept;
   const QSize size = TruncatedCellTips::sizeHint(option, index);
   sizes_.insert(key, new QSize(size));
   return size;
 }
 
+const QString& CachedTextDelegate::FontKey(const QFont& font) const {
+  // Every cell asks with the list's one font; spelling its key out each time cost more
+  // than finding the text it keys.
+  if (fontKey_.isEmpty() || !(font == keyedFont_)) {
+    keyedFont_ = font;
+    fontKey_ = font.key();
+  }
+  return fontKey_;
+}
+
 const QStaticText& CachedTextDelegate::LaidOut(const QString& text, const QFont& font, int width,
                                                Qt::TextElideMode mode) const {
-  const QString key = font.key() + QChar(0x1F) + QString::number(width) + QChar(0x1F) +
+  const QString key = FontKey(font) + QChar(0x1F) + QString::number(width) + QChar(0x1F) +
                       QString::number(static_cast<int>(mode)) + QChar(0x1F) + text;
   if (const QStaticText* kept = laidOut_.object(key)) return *kept;
   auto* laidOut = new QStaticText(QFontMetrics(font).elidedText(text, mode, width));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QFont>
 #include <QSize>
 #include <QStaticText>
 
@@ -25,6 +26,10 @@ class CachedTextDelegate : public TruncatedCellTips {
   const QStaticText& LaidOut(const QString& text, const QFont& font, int width,
                              Qt::TextElideMode mode) const;
 
+  const QString& FontKey(const QFont& font) const;
+
+  mutable QFont keyedFont_;
+  mutable QString fontKey_;
   mutable QCache<QString, QStaticText> laidOut_{4096};
   mutable QCache<QString, QSize> sizes_{4096};
 };
