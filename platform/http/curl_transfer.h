@@ -48,7 +48,7 @@ class CurlTransfer {
   bool connected_ = false;
   bool requestSent_ = false;    // a request went out on some connection
   bool answerStarted_ = false;  // a byte of the answer to it has come back
-  bool setupAwaited_ = false;  // the connection's set-up has waited for the site
+  bool setupAwaited_ = false;   // the connection's set-up has waited for the site
   bool awaited_ = false;
   Clock::time_point lastActivity_ = Clock::now();
   curl_off_t lastDownload_ = 0;

@@ -165,8 +165,6 @@ curl_socket_t OpenSocket(void*, curlsocktype purpose, curl_sockaddr* address) {
   return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-
-
 }  // namespace
 
 Preconnect::Preconnect(const Text& url) : state_(std::make_shared<State>()) {

@@ -27,42 +27,37 @@ struct ScriptJob {
   bool dumpBytecode;      // leave the compiled code on the stack for the cache
 };
 
+// Pushes the job's code as a function: loaded when it was compiled before, otherwise
+// compiled, with its dump below it when the job asks for one.
+void PushFunction(duk_context* context, const ScriptJob& job, duk_uint_t flags) {
+  if (job.bytecode) {
+    void* buffer = duk_push_fixed_buffer(context, job.bytecode->size());
+    std::memcpy(buffer, job.bytecode->data(), job.bytecode->size());
+    duk_load_function(context);
+    return;
+  }
+  duk_compile_lstring(context, flags, job.source->data(), job.source->size());
+  if (job.dumpBytecode) {
+    duk_dup(context, -1);
+    duk_dump_function(context);
+    duk_insert(context, -2);
+  }
+}
+
 // Runs inside the engine's protected call, so only the engine's API is used here and no
 // local needs a destructor (a fatal error jumps over this frame).
 duk_ret_t RunScript(duk_context* context, void* udata) {
   const auto* job = static_cast<const ScriptJob*>(udata);
   if (!job->wantResult) {
     // Global code, as a program: its declarations become globals.
-    if (job->bytecode) {
-      void* buffer = duk_push_fixed_buffer(context, job->bytecode->size());
-      std::memcpy(buffer, job->bytecode->data(), job->bytecode->size());
-      duk_load_function(context);
-    } else {
-      duk_compile_lstring(context, 0, job->source->data(), job->source->size());
-      if (job->dumpBytecode) {
-        duk_dup(context, -1);
-        duk_dump_function(context);
-        duk_insert(context, -2);
-      }
-    }
+    PushFunction(context, *job, 0);
     duk_call(context, 0);
     duk_pop(context);
     return job->dumpBytecode ? 1 : 0;
   }
   // Eval code in the global scope: statement lists and var declarations are allowed and
   // the completion value is the result.
-  if (job->bytecode) {
-    void* buffer = duk_push_fixed_buffer(context, job->bytecode->size());
-    std::memcpy(buffer, job->bytecode->data(), job->bytecode->size());
-    duk_load_function(context);
-  } else {
-    duk_compile_lstring(context, DUK_COMPILE_EVAL, job->source->data(), job->source->size());
-    if (job->dumpBytecode) {
-      duk_dup(context, -1);
-      duk_dump_function(context);
-      duk_insert(context, -2);
-    }
-  }
+  PushFunction(context, *job, DUK_COMPILE_EVAL);
   duk_push_global_object(context);
   duk_call_method(context, 0);
   switch (duk_get_type(context, -1)) {
@@ -121,18 +116,7 @@ class DuktapeScriptHost final : public ScriptHost {
     const duk_idx_t kept = job.dumpBytecode ? 1 : 0;
     const bool succeeded = heap_->SafeCall(&RunScript, &job, kept) == DUK_EXEC_SUCCESS;
     if (kept == 0 || !heap_->IsAlive()) return succeeded;
-    if (succeeded) {
-      duk_size_t size = 0;
-      const auto* data =
-          static_cast<const std::uint8_t*>(duk_get_buffer(heap_->Context(), -1, &size));
-      if (data && size > 0) {
-        try {
-          cache.Store(source, Bytes(data, data + size));
-        } catch (const std::bad_alloc&) {
-          // Not cached: the next host compiles again.
-        }
-      }
-    }
+    if (succeeded) Keep(cache, source, -1);
     duk_pop(heap_->Context());
     return succeeded;
   } catch (...) {
@@ -155,10 +139,10 @@ class DuktapeScriptHost final : public ScriptHost {
     if (result == DUK_EXEC_SUCCESS) {
       try {
         value = ReadValue(context);
-        if (kept == 2) StoreDump(cache, source, context);
       } catch (const std::bad_alloc&) {
         value = Variant();
       }
+      if (kept == 2) Keep(cache, source, -2);
     }
     duk_pop_n(context, kept);
     return value;
@@ -195,12 +179,18 @@ class DuktapeScriptHost final : public ScriptHost {
     }
   }
 
-  // Keeps the dump lying below the result for the next hosts.
-  static void StoreDump(DuktapeStatementCache& cache, const std::string& source,
-                        duk_context* context) {
+  // Hands the compiled code's dump at `index` to the cache, for the next hosts.
+  template <class Cache>
+  void Keep(Cache& cache, const std::string& source, duk_idx_t index) const noexcept {
     duk_size_t size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(duk_get_buffer(context, -2, &size));
-    if (data && size > 0) cache.Store(source, Bytes(data, data + size));
+    const auto* data =
+        static_cast<const std::uint8_t*>(duk_get_buffer(heap_->Context(), index, &size));
+    if (!data || size == 0) return;
+    try {
+      cache.Store(source, Bytes(data, data + size));
+    } catch (...) {
+      // Not cached: the next host compiles again.
+    }
   }
 
   // Never empty once the host counts as alive.

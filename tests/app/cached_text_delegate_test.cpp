@@ -11,7 +11,17 @@
 namespace zendra {
 namespace {
 
-// Two lists alike but for the delegate.
+// Cells whose texts are short, long enough to be elided, Chinese, mixed, empty, or two
+// lines (left to the style).
+const char* const kRows[][3] = {
+    {"1", "setup.iso", "https://host/a"},
+    {"2", "中文版 专业版 安装镜像 x64.iso",
+     "https://downloads.example.invalid/very/long/path/to/an/image/file.iso"},
+    {"3", "", "0123456789abcdef0123456789abcdef01234567"},
+    {"40", "two\nlines", "Deutsch 64 位 混合"},
+};
+
+// Two lists alike but for the delegate, holding those rows.
 std::unique_ptr<QTreeWidget> MakeList(bool cached) {
   auto list = std::make_unique<QTreeWidget>();
   list->setRootIsDecorated(false);
@@ -24,34 +34,19 @@ std::unique_ptr<QTreeWidget> MakeList(bool cached) {
   list->setColumnWidth(2, 200);
   if (cached) list->setItemDelegate(new CachedTextDelegate(list.get()));
   list->resize(380, 200);
+  for (const auto& row : kRows) {
+    auto* item = new QTreeWidgetItem(list.get());
+    for (int column = 0; column < 3; ++column)
+      item->setText(column, QString::fromUtf8(row[column]));
+  }
   return list;
 }
 
 QImage Painted(QTreeWidget& list) { return list.grab().toImage(); }
 
-// Cells whose texts are short, long enough to be elided, Chinese, mixed, empty, or two
-// lines (left to the style).
-const char* const kRows[][3] = {
-    {"1", "setup.iso", "https://host/a"},
-    {"2", "中文版 专业版 安装镜像 x64.iso",
-     "https://downloads.example.invalid/very/long/path/to/an/image/file.iso"},
-    {"3", "", "0123456789abcdef0123456789abcdef01234567"},
-    {"40", "two\nlines", "Deutsch 64 位 混合"},
-};
-
-void Fill(QTreeWidget& list) {
-  for (const auto& row : kRows) {
-    auto* item = new QTreeWidgetItem(&list);
-    for (int column = 0; column < 3; ++column)
-      item->setText(column, QString::fromUtf8(row[column]));
-  }
-}
-
 TEST(CachedTextDelegate, PaintsWhatTheStylePaints) {
   auto plain = MakeList(false);
   auto cached = MakeList(true);
-  Fill(*plain);
-  Fill(*cached);
   EXPECT_EQ(Painted(*plain), Painted(*cached));
 
   // Selection and focus, a changed text and a narrower column: nothing stale is drawn.
@@ -75,8 +70,6 @@ std::vector<int> Hints(QAbstractItemView& list) {
 TEST(CachedTextDelegate, HintsTheStylesSizes) {
   auto plain = MakeList(false);
   auto cached = MakeList(true);
-  Fill(*plain);
-  Fill(*cached);
   EXPECT_EQ(Hints(*plain), Hints(*cached));
 
   // A changed text and a bigger font: no size is stale.
