@@ -1,25 +1,43 @@
 #include "platform/script/duktape_heap.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace zendra {
+namespace {
 
-// Header in front of every engine block: links for the release after a fatal error and
-// the size for the ceiling. Aligned so that the engine's block keeps malloc's alignment.
+// A new engine's built-ins take some 180 KB.
+constexpr std::size_t kArenaBytes = std::size_t{256} << 10;
+
+}  // namespace
+
+// Header in front of every engine block outside the arena: links for the release when the
+// heap ends and the size for the ceiling. Aligned so that the engine's block keeps malloc's alignment.
 struct alignas(alignof(std::max_align_t)) DuktapeHeap::Block {
   Block* previous;
   Block* next;
   std::size_t size;
 };
 
+// In the arena a block carries only its size.
+struct alignas(alignof(std::max_align_t)) DuktapeHeap::ArenaBlock {
+  std::size_t size;
+};
+
 DuktapeHeap::DuktapeHeap(std::size_t memoryCeiling) noexcept : memoryCeiling_(memoryCeiling) {
+  arenaSize_ = std::min(kArenaBytes, memoryCeiling);
+  arena_ = static_cast<std::byte*>(std::malloc(arenaSize_));
+  if (!arena_) arenaSize_ = 0;
   context_ = duk_create_heap(&DuktapeHeap::Allocate, &DuktapeHeap::Reallocate, &DuktapeHeap::Free,
                              this, &DuktapeHeap::OnFatal);
 }
 
 DuktapeHeap::~DuktapeHeap() {
-  if (context_) duk_destroy_heap(context_);
-  // Normally empty by now; after a fatal error it holds the abandoned heap.
+  // Nothing outside the heap refers to its blocks, and a script can reach nothing outside
+  // it, so its finalizers have nothing to tidy: the memory goes back as it is. Taking the
+  // engine apart object by object cost about as much as making it.
   ReleaseAllBlocks();
 }
 
@@ -48,6 +66,7 @@ void* DuktapeHeap::Allocate(void* udata, duk_size_t size) noexcept {
   if (size == 0) return nullptr;
   if (heap->bytesInUse_ > heap->memoryCeiling_ || size > heap->memoryCeiling_ - heap->bytesInUse_)
     return nullptr;
+  if (void* cut = heap->AllocateFromArena(size)) return cut;
   auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
   if (!block) return nullptr;
   block->size = size;
@@ -61,6 +80,19 @@ void* DuktapeHeap::Reallocate(void* udata, void* pointer, duk_size_t size) noexc
   if (size == 0) {
     Free(udata, pointer);
     return nullptr;
+  }
+  if (heap->InArena(pointer)) {
+    auto* cut = static_cast<ArenaBlock*>(pointer) - 1;
+    if (size <= cut->size) {
+      heap->bytesInUse_ -= cut->size - size;
+      cut->size = size;
+      return pointer;
+    }
+    void* moved = Allocate(udata, size);
+    if (!moved) return nullptr;
+    std::memcpy(moved, pointer, cut->size);
+    Free(udata, pointer);
+    return moved;
   }
   Block* block = static_cast<Block*>(pointer) - 1;
   const std::size_t others = heap->bytesInUse_ - block->size;
@@ -80,6 +112,10 @@ void* DuktapeHeap::Reallocate(void* udata, void* pointer, duk_size_t size) noexc
 void DuktapeHeap::Free(void* udata, void* pointer) noexcept {
   if (!pointer) return;
   auto* heap = static_cast<DuktapeHeap*>(udata);
+  if (heap->InArena(pointer)) {
+    heap->bytesInUse_ -= (static_cast<ArenaBlock*>(pointer) - 1)->size;
+    return;
+  }
   Block* block = static_cast<Block*>(pointer) - 1;
   heap->Unlink(block);
   std::free(block);
@@ -115,7 +151,29 @@ void DuktapeHeap::ReleaseAllBlocks() noexcept {
     blocks_ = block->next;
     std::free(block);
   }
+  std::free(arena_);
+  arena_ = nullptr;
+  arenaSize_ = arenaUsed_ = 0;
   bytesInUse_ = 0;
+}
+
+void* DuktapeHeap::AllocateFromArena(std::size_t size) noexcept {
+  constexpr std::size_t kAlign = alignof(std::max_align_t);
+  const std::size_t left = arenaSize_ - arenaUsed_;
+  if (size > left) return nullptr;
+  const std::size_t taken = sizeof(ArenaBlock) + ((size + kAlign - 1) & ~(kAlign - 1));
+  if (taken > left) return nullptr;
+  auto* cut = reinterpret_cast<ArenaBlock*>(arena_ + arenaUsed_);
+  arenaUsed_ += taken;
+  cut->size = size;
+  bytesInUse_ += size;
+  return cut + 1;
+}
+
+bool DuktapeHeap::InArena(const void* pointer) const noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+  const auto begin = reinterpret_cast<std::uintptr_t>(arena_);
+  return address - begin < arenaSize_;
 }
 
 }  // namespace zendra

@@ -8,8 +8,9 @@
 namespace zendra {
 
 // One Duktape heap with a ceiling on the memory it may hold. Every block the engine
-// allocates is tracked, so the memory can be given back even when the heap itself
-// can no longer be destroyed safely (after a fatal error).
+// allocates is ours and tracked, so the memory goes back at once when the heap ends,
+// without taking the engine apart object by object (and even when it can no longer be
+// taken apart safely, after a fatal error).
 class DuktapeHeap {
  public:
   explicit DuktapeHeap(std::size_t memoryCeiling) noexcept;
@@ -32,6 +33,7 @@ class DuktapeHeap {
 
  private:
   struct Block;
+  struct ArenaBlock;
 
   static void* Allocate(void* udata, duk_size_t size) noexcept;
   static void* Reallocate(void* udata, void* pointer, duk_size_t size) noexcept;
@@ -41,10 +43,17 @@ class DuktapeHeap {
   void Link(Block* block) noexcept;
   void Unlink(Block* block) noexcept;
   void ReleaseAllBlocks() noexcept;
+  void* AllocateFromArena(std::size_t size) noexcept;
+  bool InArena(const void* pointer) const noexcept;
 
   std::size_t memoryCeiling_;
   std::size_t bytesInUse_ = 0;
   Block* blocks_ = nullptr;
+  // The first blocks, the engine's built-ins above all, are cut one after another from one
+  // piece; a block given back there stays unused until the heap ends.
+  std::byte* arena_ = nullptr;
+  std::size_t arenaSize_ = 0;
+  std::size_t arenaUsed_ = 0;
   std::jmp_buf* fatalExit_ = nullptr;
   duk_context* context_ = nullptr;
 };

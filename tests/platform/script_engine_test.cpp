@@ -53,6 +53,28 @@ TEST(ScriptEngineTest, FatalErrorEndsOnlyTheHeap) {
   EXPECT_EQ(heap.SafeCall(&PushAnswer, nullptr, 1), DUK_EXEC_ERROR);
 }
 
+duk_ret_t EvalSource(duk_context* context, void* source) {
+  duk_eval_string(context, static_cast<const char*>(source));
+  return 1;
+}
+
+// Blocks the engine gives back are counted out again, wherever they were cut from: garbage
+// many times the ceiling is collected, and what grows in place keeps its content.
+TEST(ScriptEngineTest, FreedBlocksLeaveTheCountAndGrownOnesKeepTheirContent) {
+  constexpr std::size_t kCeiling = std::size_t{384} << 10;
+  DuktapeHeap heap(kCeiling);
+  ASSERT_TRUE(heap.IsAlive());
+  const char* churn =
+      "var kept = []; for (var i = 0; i < 20000; i++) { var t = 'garbage ' + i + "
+      "new Array(50).join('x'); if (i % 1000 == 0) kept.push(i); } kept.join()";
+  ASSERT_EQ(heap.SafeCall(&EvalSource, const_cast<char*>(churn), 1), DUK_EXEC_SUCCESS);
+  EXPECT_STREQ(duk_get_string(heap.Context(), -1),
+               "0,1000,2000,3000,4000,5000,6000,7000,8000,9000,10000,11000,12000,13000,14000,"
+               "15000,16000,17000,18000,19000");
+  duk_pop(heap.Context());
+  EXPECT_LT(heap.BytesInUse(), kCeiling);
+}
+
 TEST(ScriptEngineTest, TooSmallCeilingMeansNoHeap) {
   DuktapeHeap heap(1024);
   EXPECT_FALSE(heap.IsAlive());
