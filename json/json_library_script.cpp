@@ -9,7 +9,7 @@ constexpr char kCount[] = "function get__count(c){var i=-2;for(v in c)i++;return
 
 // The engine's native JSON is kept; the fallback only fills gaps, and its parser reads
 // JSON text alone, never running it.
-constexpr char kJson[] = R"js(if(typeof JSON!=="object"||JSON===null){JSON={}}
+constexpr char kFallback[] = R"js(if(typeof JSON!=="object"||JSON===null){JSON={}}
 (function(){"use strict";
 var toStr=Object.prototype.toString,own=Object.prototype.hasOwnProperty;
 var meta={"\b":"\\b","\t":"\\t","\n":"\\n","\f":"\\f","\r":"\\r","\"":"\\\"","\\":"\\\\"};
@@ -86,19 +86,32 @@ if(filter&&typeof filter!=="function"&&!isArray(filter)){throw new TypeError("JS
 return write("",{"":value},filter,gap,"",[])}}
 if(typeof JSON.parse!=="function"){
 JSON.parse=function(text,reviver){var result=read(text);return typeof reviver==="function"?revive({"":result},"",reviver):result}}
+}());
 )js";
 
 // Exactly these two names: the member listing strips them and get__count subtracts them.
 constexpr char kAdditions[] =
     "if(!Object.prototype.toJSONString){Object.prototype.toJSONString=function(filter){return "
     "JSON.stringify(this,filter)};Object.prototype.parseJSON=function(filter){return "
-    "JSON.parse(this,filter)}}\n}());\n";
+    "JSON.parse(this,filter)}}\n";
 
 }  // namespace
 
 const Text& JsonLibraryScript() {
-  static const Text script = Text(kCount) + kJson + kAdditions;
+  static const Text script = Text(kCount) + kAdditions;
   return script;
+}
+
+const Text& JsonFallbackScript() {
+  static const Text script = kFallback;
+  return script;
+}
+
+const Text& EngineHasJson() {
+  static const Text test =
+      "typeof JSON==='object'&&JSON!==null&&typeof JSON.parse==='function'&&"
+      "typeof JSON.stringify==='function'&&typeof Date.prototype.toJSON==='function'";
+  return test;
 }
 
 }  // namespace zendra

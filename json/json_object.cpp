@@ -85,11 +85,16 @@ JsonObject& JsonObject::operator=(const JsonObject& other) {
 }
 
 void JsonObject::SetUp() {
-  static const bool libraryKept = (KeepCompiledForNewHosts(JsonLibraryScript()), true);
+  static const bool libraryKept = (KeepCompiledForNewHosts(JsonFallbackScript()),
+                                   KeepCompiledForNewHosts(JsonLibraryScript()), true);
   static_cast<void>(libraryKept);
   CoInitialize();
   scriptHost = CreateScriptHost();
   scriptHost->SetLanguage(Text("JavaScript"));
+  // Every host comes from the same engine: whether it needs the fallback is asked once.
+  // Loading it where it changes nothing cost more than the rest of the library.
+  static const bool fallbackNeeded = !scriptHost || !EvalBool(scriptHost, EngineHasJson());
+  if (fallbackNeeded) scriptHost->AddCode(JsonFallbackScript());
   scriptHost->AddCode(JsonLibraryScript());
   Run(scriptHost, "var " + variableName + "={}");
   Run(scriptHost, "var g_regexp = String.fromCharCode(9216)");

@@ -11,13 +11,15 @@ namespace {
 
 Variant Eval(const ObjectRef<ScriptHost>& host, const Text& code) { return host->Eval(code); }
 
-// A host with the library loaded; `before` runs first, to take things away from the engine.
+// A host with the fallback and the library loaded; `before` runs first, to take things away
+// from the engine.
 ObjectRef<ScriptHost> HostWithLibrary(const Text& before = Text()) {
   ObjectRef<ScriptHost> host = MakeDuktapeScriptHost();
   host->SetLanguage(Text("JavaScript"));
   if (!before.empty()) {
     EXPECT_TRUE(host->AddCode(before));
   }
+  EXPECT_TRUE(host->AddCode(JsonFallbackScript()));
   EXPECT_TRUE(host->AddCode(JsonLibraryScript()));
   return host;
 }
@@ -29,8 +31,25 @@ TEST(JsonLibraryScriptTest, TextHoldsTheCountAndTheAdditions) {
                         "function(filter){return JSON.stringify(this,filter)};Object.prototype."
                         "parseJSON=function(filter){return JSON.parse(this,filter)}}"),
             Text::npos);
-  EXPECT_TRUE(std::all_of(script.begin(), script.end(),
-                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  for (const Text* text : {&script, &JsonFallbackScript()}) {
+    EXPECT_TRUE(std::all_of(text->begin(), text->end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  }
+}
+
+// What the fallback fills in is what the test looks for; the engine has all of it.
+TEST(JsonLibraryScriptTest, EngineTestSeesEachGapTheFallbackFills) {
+  const Text gaps[] = {"JSON = undefined", "JSON = null", "JSON = 1", "delete JSON.parse",
+                       "JSON.stringify = 1", "delete Date.prototype.toJSON"};
+  for (const Text& gap : gaps) {
+    ObjectRef<ScriptHost> host = MakeDuktapeScriptHost();
+    host->SetLanguage(Text("JavaScript"));
+    EXPECT_EQ(Eval(host, EngineHasJson()), Variant(true));
+    EXPECT_TRUE(host->AddCode(gap));
+    EXPECT_EQ(Eval(host, EngineHasJson()), Variant(false)) << gap;
+    EXPECT_TRUE(host->AddCode(JsonFallbackScript()));
+    EXPECT_EQ(Eval(host, EngineHasJson()), Variant(true)) << gap;
+  }
 }
 
 TEST(JsonLibraryScriptTest, KeepsNativeJsonAndAddsEnumerableMethods) {
