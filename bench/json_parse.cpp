@@ -76,6 +76,19 @@ long MaxRssKiB() {
   return usage.ru_maxrss;
 }
 
+// The process's CPU time, every thread's (the heap worker's too), and its minor page faults.
+struct Usage {
+  double cpuMicros;
+  long minorFaults;
+};
+
+Usage ProcessUsage() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto micros = [](const timeval& time) { return time.tv_sec * 1e6 + time.tv_usec; };
+  return {micros(usage.ru_utime) + micros(usage.ru_stime), usage.ru_minflt};
+}
+
 // Median and spread per file, and the peak resident size, over 1,000 cycles: back to back,
 // and with a pause before each file as the network gives one (the time a row waits for).
 void ReportCycles(std::chrono::microseconds pause) {
@@ -85,6 +98,7 @@ void ReportCycles(std::chrono::microseconds pause) {
   micros.reserve(kCycles);
   JsonObject json;
   int failures = 0;
+  const Usage usageBefore = ProcessUsage();
   for (int i = 0; i < kCycles; ++i) {
     if (pause.count() > 0) std::this_thread::sleep_for(pause);
     const auto start = std::chrono::steady_clock::now();
@@ -92,12 +106,16 @@ void ReportCycles(std::chrono::microseconds pause) {
     const auto end = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
   }
+  const Usage usageAfter = ProcessUsage();
   const long rssAfter = MaxRssKiB();
   std::sort(micros.begin(), micros.end());
   std::printf("\n%d cycles of Parse + 5 GetText (file-details answer, %zu bytes), %lld us apart:\n",
               kCycles, FileDetails().size(), static_cast<long long>(pause.count()));
   std::printf("  median %.1f us, p90 %.1f us, max %.1f us per file, %d failures\n",
               micros[kCycles / 2], micros[kCycles * 9 / 10], micros.back(), failures);
+  std::printf("  CPU %.1f us and %.1f minor page faults per file, all threads\n",
+              (usageAfter.cpuMicros - usageBefore.cpuMicros) / kCycles,
+              static_cast<double>(usageAfter.minorFaults - usageBefore.minorFaults) / kCycles);
   std::printf("  peak RSS %ld KiB before, %ld KiB after (growth %ld KiB)\n", rssBefore, rssAfter,
               rssAfter - rssBefore);
 }
