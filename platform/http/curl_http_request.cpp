@@ -317,7 +317,9 @@ class CurlHttpRequest final : public HttpRequest {
       CURLSH* share = CurlShare::Process();
       ok = ok && share && set(CURLOPT_SHARE, share);
     } else {
-      ok = ok && set(CURLOPT_FRESH_CONNECT, 1L) && set(CURLOPT_FORBID_REUSE, 1L);
+      // A kept handle stays in the share it was given until told otherwise.
+      ok = ok && set(CURLOPT_SHARE, static_cast<CURLSH*>(nullptr)) &&
+           set(CURLOPT_FRESH_CONNECT, 1L) && set(CURLOPT_FORBID_REUSE, 1L);
     }
     return ok;
   }

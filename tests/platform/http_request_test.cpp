@@ -5,6 +5,7 @@
 
 #include "platform/http/curl_http_request.h"
 #include "platform/http/http_testing.h"
+#include "platform/http/request_hooks.h"
 #include "tests/support/test_server.h"
 
 namespace zendra {
@@ -255,6 +256,52 @@ TEST_F(HttpRequestTest, ServerCredentialsAnswerAChallenge) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].HeaderCount("Authorization"), 0u);
   EXPECT_EQ(requests[1].Header("Authorization"), "Basic dXNlcjpwdw==");
+}
+
+// Transfers on one thread share a libcurl handle, reset in between: nothing one request
+// set reaches the next.
+TEST_F(HttpRequestTest, NothingOfOneRequestCarriesIntoTheNext) {
+  server.Answer("/a", Reply{.status = 401, .headers = {{"WWW-Authenticate", "Basic realm=\"z\""}}});
+  server.Answer("/b", Reply{.status = 302, .headers = {{"Location", "/c"}}});
+  server.Answer("/c", Reply{.body = "c"});
+  {
+    auto request = Prepared("PUT", "/a");
+    ASSERT_TRUE(request->SetCredentials(Text("user"), Text("pw"), 0));
+    ASSERT_TRUE(request->SetRequestHeader(Text("X-First"), Text("1")));
+    ASSERT_TRUE(request->Option(6, 0));  // no redirects
+    ASSERT_TRUE(request->Send(BytesOf("body")));
+  }
+  auto plain = Prepared("GET", "/b");
+  ASSERT_TRUE(plain->Send({}));
+  EXPECT_EQ(AsString(plain->ResponseBody()), "c");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  for (std::size_t i = 2; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].method, "GET");
+    EXPECT_EQ(requests[i].HeaderCount("Authorization"), 0u);
+    EXPECT_EQ(requests[i].HeaderCount("X-First"), 0u);
+    EXPECT_EQ(requests[i].body, "");
+  }
+  // And the certificate check is back for a request that does not turn it off.
+  auto strict = MakeCurlHttpRequest();
+  ASSERT_TRUE(strict->Open(Text("GET"), server.Url("/c"), false));
+  EXPECT_FALSE(strict->Send({}));
+}
+
+TEST_F(HttpRequestTest, ARequestSentFromAHookWhileAnotherWaitsGetsItsOwnAnswer) {
+  server.Answer("/outer", Reply{.body = "outer"});
+  server.Answer("/inner", Reply{.body = "inner"});
+  std::string inner;
+  const ScopedRequestHooks hooks({.meanwhile = [&] {
+    if (!inner.empty()) return;
+    inner = "sent";
+    auto request = Prepared("GET", "/inner");
+    if (request->Send({})) inner = AsString(request->ResponseBody());
+  }});
+  auto outer = Prepared("GET", "/outer");
+  ASSERT_TRUE(outer->Send({}));
+  EXPECT_EQ(AsString(outer->ResponseBody()), "outer");
+  EXPECT_EQ(inner, "inner");
 }
 
 }  // namespace
