@@ -116,6 +116,9 @@ int ProgramMain(int argc, char** argv) {
 int RunMainWindow() { return RunMainWindow(CatalogueBaseUrl()); }
 
 int RunMainWindow(const Text& baseUrl) {
+  // Decoded beside the window's making and showing, which wait for the display server and
+  // the window manager much of the time; the created handler only puts them in.
+  PreparePictures();
   StartUpRoutine();
 
   // The window speaks Chinese, its toolkit's buttons and menus too; and its fixed layout

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,8 @@ class MainWindow : public QWidget, public CatalogueView {
 
   // The pixel size of the font the form was drawn for: its layout holds at this size only.
   static constexpr int kFontPixelSize = 12;
+  // The size of each of the three picture boxes.
+  static constexpr QSize kPictureBoxSize{230, 230};
 
  signals:
   // A left double-click anywhere in the file list's viewport, on a row or on empty space,

@@ -14,4 +14,9 @@ const Bytes& Picture3();  // 292 x 276
 // Shows picture 1 in 图片框1, picture 2 in 图片框2, picture 3 in 图片框3, in this order.
 void ShowPictures(MainWindow& window);
 
+// Starts decoding the three pictures and fitting them to the window's picture boxes on a
+// worker thread, so that the window's start need not wait for them: ShowPictures then takes
+// them from there. Without it, ShowPictures does that work itself.
+void PreparePictures();
+
 }  // namespace zendra

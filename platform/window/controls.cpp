@@ -26,14 +26,20 @@ QTreeWidgetItem* CellItem(const QTreeWidget& list, std::int32_t row, std::int32_
 }  // namespace
 
 bool SetPicture(QLabel& pictureBox, const Bytes& png) {
+  return ShowFittedPicture(pictureBox, FittedPicture(png, pictureBox.contentsRect().size()));
+}
+
+QImage FittedPicture(const Bytes& png, QSize box) {
   const QImage image = DecodePng(png);
-  if (image.isNull()) {
+  if (image.isNull() || box.isEmpty()) return image;
+  return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool ShowFittedPicture(QLabel& pictureBox, const QImage& fitted) {
+  if (fitted.isNull()) {
     pictureBox.clear();
     return false;
   }
-  const QSize box = pictureBox.contentsRect().size();
-  const QImage fitted =
-      box.isEmpty() ? image : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   pictureBox.setPixmap(QPixmap::fromImage(fitted));
   return true;
 }

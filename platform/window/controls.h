@@ -4,6 +4,9 @@
 
 #include "platform/types.h"
 
+#include <QImage>
+#include <QSize>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +21,12 @@ namespace zendra {
 // Decodes the PNG and shows it fitted into the box, keeping its aspect ratio. False (and
 // the box cleared) when the bytes are no picture.
 bool SetPicture(QLabel& pictureBox, const Bytes& png);
+
+// SetPicture's two halves. The first needs no window and may run on any thread: the PNG
+// decoded and fitted into a box of that size (null when the bytes are no picture). The
+// second shows such a picture, or clears the box for a null one.
+QImage FittedPicture(const Bytes& png, QSize box);
+bool ShowFittedPicture(QLabel& pictureBox, const QImage& fitted);
 
 // The control shows the text; an empty text clears it.
 void SetText(QLineEdit& edit, const Text& text);
