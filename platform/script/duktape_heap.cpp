@@ -14,7 +14,8 @@ constexpr std::size_t kArenaBytes = std::size_t{256} << 10;
 }  // namespace
 
 // Header in front of every engine block outside the arena: links for the release when the
-// heap ends and the size for the ceiling. Aligned so that the engine's block keeps malloc's alignment.
+// heap ends and the size for the ceiling. Aligned so that the engine's block keeps malloc's
+// alignment.
 struct alignas(alignof(std::max_align_t)) DuktapeHeap::Block {
   Block* previous;
   Block* next;
@@ -88,7 +89,10 @@ void* DuktapeHeap::Reallocate(void* udata, void* pointer, duk_size_t size) noexc
       cut->size = size;
       return pointer;
     }
+    // As for a block outside the arena, its own room counts as free for its successor.
+    heap->bytesInUse_ -= cut->size;
     void* moved = Allocate(udata, size);
+    heap->bytesInUse_ += cut->size;
     if (!moved) return nullptr;
     std::memcpy(moved, pointer, cut->size);
     Free(udata, pointer);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QImage>
+#include <QSize>
 #include <cstdint>
 
 #include "platform/types.h"
-
-#include <QImage>
-#include <QSize>
 
 class QComboBox;
 class QLabel;

@@ -39,8 +39,8 @@ TEST(JsonLibraryScriptTest, TextHoldsTheCountAndTheAdditions) {
 
 // What the fallback fills in is what the test looks for; the engine has all of it.
 TEST(JsonLibraryScriptTest, EngineTestSeesEachGapTheFallbackFills) {
-  const Text gaps[] = {"JSON = undefined", "JSON = null", "JSON = 1", "delete JSON.parse",
-                       "JSON.stringify = 1", "delete Date.prototype.toJSON"};
+  const Text gaps[] = {"JSON = undefined",  "JSON = null",        "JSON = 1",
+                       "delete JSON.parse", "JSON.stringify = 1", "delete Date.prototype.toJSON"};
   for (const Text& gap : gaps) {
     ObjectRef<ScriptHost> host = MakeDuktapeScriptHost();
     host->SetLanguage(Text("JavaScript"));
