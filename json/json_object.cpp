@@ -1,6 +1,7 @@
 #include "json/json_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "json/json_library_script.h"
@@ -57,6 +58,19 @@ Text ValueSource(const Text& value, const std::optional<bool>& isExpression) {
 
 Text IndexText(std::int32_t index) { return ToText(index); }
 
+// Every host comes from the same engine, so the first one that runs is asked whether it
+// lacks what the JSON fallback fills in. Loading the fallback where it changes nothing cost
+// more than the rest of the library; where nobody could be asked yet, it is loaded.
+bool FallbackNeeded(const ObjectRef<ScriptHost>& host) {
+  static std::atomic<int> known{-1};
+  int needed = known.load(std::memory_order_relaxed);
+  if (needed < 0 && host) {
+    needed = EvalBool(host, EngineHasJson()) ? 0 : 1;
+    known.store(needed, std::memory_order_relaxed);
+  }
+  return needed != 0;
+}
+
 // JSON text for moving a value into another host. Every character beyond ASCII travels as
 // a \u escape: the program's code page cannot carry all of them (the backslash placeholder
 // among them), and the receiving JSON reader restores each exactly.
@@ -91,10 +105,7 @@ void JsonObject::SetUp() {
   CoInitialize();
   scriptHost = CreateScriptHost();
   scriptHost->SetLanguage(Text("JavaScript"));
-  // Every host comes from the same engine: whether it needs the fallback is asked once.
-  // Loading it where it changes nothing cost more than the rest of the library.
-  static const bool fallbackNeeded = !scriptHost || !EvalBool(scriptHost, EngineHasJson());
-  if (fallbackNeeded) scriptHost->AddCode(JsonFallbackScript());
+  if (FallbackNeeded(scriptHost)) scriptHost->AddCode(JsonFallbackScript());
   scriptHost->AddCode(JsonLibraryScript());
   Run(scriptHost, "var " + variableName + "={}");
   Run(scriptHost, "var g_regexp = String.fromCharCode(9216)");
