@@ -107,7 +107,7 @@ const Text& JsonFallbackScript() {
   return script;
 }
 
-const Text& EngineHasJson() {
+const Text& EngineHasJsonExpression() {
   static const Text test =
       "typeof JSON==='object'&&JSON!==null&&typeof JSON.parse==='function'&&"
       "typeof JSON.stringify==='function'&&typeof Date.prototype.toJSON==='function'";

@@ -13,6 +13,6 @@ const Text& JsonLibraryScript();
 const Text& JsonFallbackScript();
 
 // An expression that is true when the engine has everything the fallback would fill in.
-const Text& EngineHasJson();
+const Text& EngineHasJsonExpression();
 
 }  // namespace zendra

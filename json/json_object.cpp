@@ -65,7 +65,7 @@ bool FallbackNeeded(const ObjectRef<ScriptHost>& host) {
   static std::atomic<int> known{-1};
   int needed = known.load(std::memory_order_relaxed);
   if (needed < 0 && host) {
-    needed = EvalBool(host, EngineHasJson()) ? 0 : 1;
+    needed = EvalBool(host, EngineHasJsonExpression()) ? 0 : 1;
     known.store(needed, std::memory_order_relaxed);
   }
   return needed != 0;

@@ -44,11 +44,11 @@ TEST(JsonLibraryScriptTest, EngineTestSeesEachGapTheFallbackFills) {
   for (const Text& gap : gaps) {
     ObjectRef<ScriptHost> host = MakeDuktapeScriptHost();
     host->SetLanguage(Text("JavaScript"));
-    EXPECT_EQ(Eval(host, EngineHasJson()), Variant(true));
+    EXPECT_EQ(Eval(host, EngineHasJsonExpression()), Variant(true));
     EXPECT_TRUE(host->AddCode(gap));
-    EXPECT_EQ(Eval(host, EngineHasJson()), Variant(false)) << gap;
+    EXPECT_EQ(Eval(host, EngineHasJsonExpression()), Variant(false)) << gap;
     EXPECT_TRUE(host->AddCode(JsonFallbackScript()));
-    EXPECT_EQ(Eval(host, EngineHasJson()), Variant(true)) << gap;
+    EXPECT_EQ(Eval(host, EngineHasJsonExpression()), Variant(true)) << gap;
   }
 }
 
