@@ -110,6 +110,7 @@ void JsonObject::SetUp() {
   Run(scriptHost, "var " + variableName + "={}");
   Run(scriptHost, "var g_regexp = String.fromCharCode(9216)");
   Run(scriptHost, "var g_reg = new RegExp(g_regexp, 'g')");
+  scriptHost->Checkpoint();
 }
 
 void JsonObject::TearDown() noexcept {
@@ -118,9 +119,10 @@ void JsonObject::TearDown() noexcept {
 }
 
 bool JsonObject::Parse(const Text& text) {
-  // A new engine for every document, so nothing of the previous one survives. A hostless
-  // object stays hostless.
-  if (scriptHost) {
+  // A new engine for every document, so nothing of the previous one survives. One that no
+  // one else holds is put back as it stood when new instead, which is the same and costs a
+  // fraction of making one. A hostless object stays hostless.
+  if (scriptHost && !(scriptHost.Shared().use_count() == 1 && scriptHost->Rewind())) {
     TearDown();
     SetUp();
   }

@@ -62,6 +62,26 @@ duk_int_t DuktapeHeap::SafeCall(duk_safe_call_function function, void* udata,
   return result;
 }
 
+bool DuktapeHeap::Checkpoint() noexcept {
+  if (!context_ || fatalExit_ || blocks_) return false;
+  auto* kept = static_cast<std::byte*>(std::realloc(kept_, arenaUsed_));
+  if (!kept) return false;
+  kept_ = kept;
+  std::memcpy(kept_, arena_, arenaUsed_);
+  keptArenaUsed_ = arenaUsed_;
+  keptBytesInUse_ = bytesInUse_;
+  return true;
+}
+
+bool DuktapeHeap::Rewind() noexcept {
+  if (!context_ || fatalExit_ || !kept_) return false;
+  ReleaseBlocksOutsideArena();
+  std::memcpy(arena_, kept_, keptArenaUsed_);
+  arenaUsed_ = keptArenaUsed_;
+  bytesInUse_ = keptBytesInUse_;
+  return true;
+}
+
 void* DuktapeHeap::Allocate(void* udata, duk_size_t size) noexcept {
   auto* heap = static_cast<DuktapeHeap*>(udata);
   if (size == 0) return nullptr;
@@ -149,16 +169,22 @@ void DuktapeHeap::Unlink(Block* block) noexcept {
   bytesInUse_ -= block->size;
 }
 
-void DuktapeHeap::ReleaseAllBlocks() noexcept {
+void DuktapeHeap::ReleaseBlocksOutsideArena() noexcept {
   while (blocks_) {
     Block* block = blocks_;
     blocks_ = block->next;
+    bytesInUse_ -= block->size;
     std::free(block);
   }
+}
+
+void DuktapeHeap::ReleaseAllBlocks() noexcept {
+  ReleaseBlocksOutsideArena();
   std::free(arena_);
-  arena_ = nullptr;
-  arenaSize_ = arenaUsed_ = 0;
-  bytesInUse_ = 0;
+  std::free(kept_);
+  arena_ = kept_ = nullptr;
+  arenaSize_ = arenaUsed_ = keptArenaUsed_ = 0;
+  bytesInUse_ = keptBytesInUse_ = 0;
 }
 
 void* DuktapeHeap::AllocateFromArena(std::size_t size) noexcept {

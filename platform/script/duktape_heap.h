@@ -31,6 +31,15 @@ class DuktapeHeap {
 
   std::size_t BytesInUse() const noexcept { return bytesInUse_; }
 
+  // Keeps a copy of the heap as it stands, for Rewind. Only a heap held wholly in its
+  // arena can be kept; false otherwise, inside a call, or when the copy's memory is short.
+  bool Checkpoint() noexcept;
+  // Puts the heap back, byte for byte, as it stood at the last Checkpoint; every block
+  // allocated since goes back. The engine keeps its whole state in the memory it gets
+  // from us, so nothing of what ran since remains. False, changing nothing, without a
+  // checkpoint, inside a call, or once a fatal error has ended the heap.
+  bool Rewind() noexcept;
+
  private:
   struct Block;
   struct ArenaBlock;
@@ -42,6 +51,7 @@ class DuktapeHeap {
 
   void Link(Block* block) noexcept;
   void Unlink(Block* block) noexcept;
+  void ReleaseBlocksOutsideArena() noexcept;
   void ReleaseAllBlocks() noexcept;
   void* AllocateFromArena(std::size_t size) noexcept;
   bool InArena(const void* pointer) const noexcept;
@@ -54,6 +64,10 @@ class DuktapeHeap {
   std::byte* arena_ = nullptr;
   std::size_t arenaSize_ = 0;
   std::size_t arenaUsed_ = 0;
+  // The arena's used part and the count as they stood at the checkpoint.
+  std::byte* kept_ = nullptr;
+  std::size_t keptArenaUsed_ = 0;
+  std::size_t keptBytesInUse_ = 0;
   std::jmp_buf* fatalExit_ = nullptr;
   duk_context* context_ = nullptr;
 };

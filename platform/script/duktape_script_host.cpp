@@ -12,8 +12,8 @@
 #include "platform/ascii.h"
 #include "platform/codepage/code_page.h"
 #include "platform/script/duktape_bytecode_cache.h"
-#include "platform/script/duktape_heap_worker.h"
 #include "platform/script/duktape_heap.h"
+#include "platform/script/duktape_heap_worker.h"
 #include "platform/script/duktape_statement_cache.h"
 #include "platform/script/duktape_string.h"
 
@@ -161,6 +161,10 @@ class DuktapeScriptHost final : public ScriptHost {
   } catch (...) {
     return false;
   }
+
+  bool Checkpoint() noexcept override { return languageSet_ && heap_->Checkpoint(); }
+
+  bool Rewind() noexcept override { return heap_->Rewind(); }
 
  private:
   static Variant ReadValue(duk_context* context) {

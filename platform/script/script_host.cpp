@@ -12,6 +12,8 @@ class NullScriptHost final : public ScriptHost {
   bool AddCode(const Text&) noexcept override { return false; }
   Variant Eval(const Text&) noexcept override { return Variant(); }
   bool SetGlobalText(const Text&, const Text&) noexcept override { return false; }
+  bool Checkpoint() noexcept override { return false; }
+  bool Rewind() noexcept override { return false; }
 };
 
 }  // namespace

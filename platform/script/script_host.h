@@ -21,6 +21,13 @@ class ScriptHost : public AutomationObject {
   // answer) so reaches the engine as data, without being escaped into and compiled as
   // source, which costs several times its size.
   virtual bool SetGlobalText(const Text& name, const Text& text) noexcept = 0;
+  // Keeps the host's whole state as it stands (its globals, its code, the built-ins) for
+  // Rewind; false when it cannot be kept.
+  virtual bool Checkpoint() noexcept = 0;
+  // Puts the host back as it stood at its last checkpoint, with nothing left of what ran
+  // since, as a new host given the same code would stand: far cheaper than making one.
+  // False, changing nothing, when there is no checkpoint to return to.
+  virtual bool Rewind() noexcept = 0;
 };
 
 // Marks global code that every new host runs (a library) as worth compiling once per

@@ -148,6 +148,25 @@ TEST(JsonObjectTest, EachParseStartsFromANewEngine) {
   EXPECT_EQ(Eval(json, "typeof leftover"), Variant(Text("undefined")));
 }
 
+// Held by nobody else, the engine is used again; nothing of a document, nor of a script
+// run beside it, reaches the next one.
+TEST(JsonObjectTest, NothingOfOneDocumentReachesTheNext) {
+  JsonObject json;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(json.Parse(R"({"first":1,"list":[1,2]})"));
+    EXPECT_EQ(json.GetCount("list"), 2);
+    Eval(json, "var leftover = 1; Object.prototype.injected = 'x'; JSON.parse = null");
+    const ScriptHost* engine = json.GetScriptHost().Get();
+    ASSERT_TRUE(json.Parse(R"({"second":2})"));
+    EXPECT_EQ(json.GetScriptHost().Get(), engine);
+    EXPECT_EQ(json.GetText("first"), "");
+    EXPECT_EQ(json.GetText("second"), "2");
+    EXPECT_EQ(json.GetText("injected"), "");
+    EXPECT_EQ(json.ToJsonText(), R"({"second":2})");
+    EXPECT_EQ(Eval(json, "typeof leftover"), Variant(Text("undefined")));
+  }
+}
+
 TEST(JsonObjectTest, HostlessObjectGivesEmptyResults) {
   const int before = AutomationInitCount();
   {

@@ -75,6 +75,36 @@ TEST(ScriptEngineTest, FreedBlocksLeaveTheCountAndGrownOnesKeepTheirContent) {
   EXPECT_LT(heap.BytesInUse(), kCeiling);
 }
 
+// A rewound heap stands as it was kept, whatever ran since: blocks cut from the arena or
+// taken outside it, the count of bytes in use, the globals. A fatal error leaves nothing to
+// rewind to.
+TEST(ScriptEngineTest, RewindReturnsTheHeapAsItWasKept) {
+  DuktapeHeap heap(std::size_t{8} << 20);
+  EXPECT_FALSE(heap.Rewind());
+  char declare[] = "var kept = 'as kept'";
+  ASSERT_EQ(heap.SafeCall(&EvalSource, declare, 1), DUK_EXEC_SUCCESS);
+  duk_pop(heap.Context());
+  ASSERT_TRUE(heap.Checkpoint());
+  const std::size_t keptBytes = heap.BytesInUse();
+  char change[] =
+      "kept = 'changed'; var added = new Array(100000).join('outside the arena'); "
+      "Object.prototype.polluted = 1; added.length";
+  char read[] = "typeof added + ' ' + typeof ({}).polluted + ' ' + kept";
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(heap.SafeCall(&EvalSource, change, 1), DUK_EXEC_SUCCESS);
+    duk_pop(heap.Context());
+    EXPECT_GT(heap.BytesInUse(), keptBytes + 1000000);
+    ASSERT_TRUE(heap.Rewind());
+    EXPECT_EQ(heap.BytesInUse(), keptBytes);
+    ASSERT_EQ(heap.SafeCall(&EvalSource, read, 1), DUK_EXEC_SUCCESS);
+    EXPECT_STREQ(duk_get_string(heap.Context(), -1), "undefined undefined as kept");
+    duk_pop(heap.Context());
+  }
+  EXPECT_EQ(heap.SafeCall(&CallFatal, nullptr, 0), DUK_EXEC_ERROR);
+  EXPECT_FALSE(heap.Rewind());
+  EXPECT_FALSE(heap.Checkpoint());
+}
+
 TEST(ScriptEngineTest, TooSmallCeilingMeansNoHeap) {
   DuktapeHeap heap(1024);
   EXPECT_FALSE(heap.IsAlive());

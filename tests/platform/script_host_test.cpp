@@ -107,7 +107,8 @@ TEST(ScriptHostTest, EveryNewHostStartsEmptyWhileHeapsAreMadeAhead) {
   const auto churn = [](int thread) {
     std::optional<ObjectRef<ScriptHost>> previous;
     for (int i = 0; i < 40; ++i) {
-      const auto host = NewJavaScriptHost(i % 7 == 0 ? std::size_t{64} << 20 : kScriptMemoryCeiling);
+      const auto host =
+          NewJavaScriptHost(i % 7 == 0 ? std::size_t{64} << 20 : kScriptMemoryCeiling);
       EXPECT_EQ(Eval(host, "typeof mark"), Variant(Text("undefined"))) << thread << " " << i;
       Eval(host, "var mark = " + std::to_string(i));
       if (previous) {
@@ -162,6 +163,34 @@ TEST(ScriptHostTest, MemoryCeilingEndsTheScriptNotTheProcess) {
   EXPECT_TRUE(Eval(host, longString).IsEmpty());
   // What the failed scripts held is collectable; the host still works.
   EXPECT_EQ(Eval(host, "new Array(1000).join('y').length"), Variant(999.0));
+}
+
+// What a rewound host runs behaves as in a new host given the same code, however the
+// script before it changed the built-ins.
+TEST(ScriptHostTest, RewoundHostStandsAsKept) {
+  const auto host = NewJavaScriptHost();
+  EXPECT_FALSE(host->Rewind());
+  ASSERT_TRUE(host->AddCode("var kept = {a: 1}; function twice(x) { return 2 * x }"));
+  ASSERT_TRUE(host->Checkpoint());
+  const Text spoil =
+      "kept.a = 5; var added = 1; JSON.parse = null; Array.prototype.join = null; "
+      "String.prototype.polluted = 'yes'; twice = null; Math.PI = 3";
+  const struct {
+    Text code;
+    Variant value;
+  } reads[] = {
+      {"kept.a", Variant(1.0)},
+      {"typeof added", Variant(Text("undefined"))},
+      {"JSON.parse('[7]')[0]", Variant(7.0)},
+      {"[1, 2].join('-')", Variant(Text("1-2"))},
+      {"typeof ''.polluted", Variant(Text("undefined"))},
+      {"twice(21)", Variant(42.0)},
+  };
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(host->AddCode(spoil));
+    ASSERT_TRUE(host->Rewind());
+    for (const auto& read : reads) EXPECT_EQ(Eval(host, read.code), read.value) << read.code;
+  }
 }
 
 TEST(ScriptHostTest, DeepNestingFailsCleanly) {
