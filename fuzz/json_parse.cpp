@@ -1,7 +1,8 @@
 // JsonObject::Parse of a text taken from the data, then the reads the file list makes:
-// five member texts and the type of the whole document. Nothing may crash or hang. A text
-// that Qt's own JSON reader accepts must parse, and a text member must read back as Qt
-// reads it, up to its first zero character.
+// five member texts and the type of the whole document, read alike by a new object and by
+// one that read every input before. Nothing may crash or hang. A text that Qt's own JSON
+// reader accepts must parse, and a text member must read back as Qt reads it, up to its
+// first zero character.
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const zendra::JsonValueType type = json.GetValueType("");
   // A document that is there has a type; a refused one is null.
   Check(parsed ? type != zendra::TypeNull : type == zendra::TypeNull);
+
+  // An object that read every input before, its engine used again, reads this one alike.
+  static zendra::JsonObject reused;
+  Check(reused.Parse(text) == parsed);
+  for (std::size_t k = 0; k < std::size(kPaths); ++k)
+    Check(reused.GetText(zendra::Text("result.") + kPaths[k]) == read[k]);
+  Check(reused.GetValueType("") == type);
 
   const std::optional<QJsonDocument> document = ReadWithQt(text);
   if (!document) return 0;
