@@ -9,9 +9,9 @@ namespace zendra {
 
 // A tree widget that paints only the rows appended since its last layout. Qt's tree view
 // repaints its whole viewport after each layout, so a list filled one row at a time while
-// answers arrive painted every row above the new one again, for each row: most of a row's
-// cost over a network (docs/decisions.md). Any other change, or a layout that moved the
-// rows already there, repaints the viewport as before.
+// answers arrive painted every row above the new one again, for each row: a third of a
+// row's processor time over a network (docs/decisions.md). Any other change, or a layout
+// that moved the rows already there, repaints the viewport as before.
 class AppendingTreeWidget : public QTreeWidget {
   Q_OBJECT
 
