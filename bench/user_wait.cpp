@@ -42,6 +42,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -310,8 +311,7 @@ std::optional<Run> MeasureProgram(Desktop& screen, zendra::site::SampleSite& sit
         const double cpuBefore = CpuMs(pid);
         const auto pickStart = Clock::now();
         screen.Key(XK_Return);
-        const auto listed =
-            WaitForList(screen, site, files, pickStart + std::chrono::seconds(60));
+        const auto listed = WaitForList(screen, site, files, pickStart + std::chrono::seconds(60));
         if (listed) {
           run.pick = Ms(*listed - pickStart);
           run.pickRequests = static_cast<int>(site.LogSize());
@@ -402,9 +402,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Median CPU of a whole pick, by round trip, program and number of files.
+  std::map<std::pair<int, std::string>, std::map<int, double>> pickCpu;
   std::printf("%5s %5s %-14s %8s %8s %8s %8s %8s %7s %8s %8s %7s %8s %8s\n", "rtt", "files",
-              "program", "ready", "mapped", "1st req", "done", "floor", "ratio", "pick",
-              "floor", "ratio", "cpu/row", "rss MB");
+              "program", "ready", "mapped", "1st req", "done", "floor", "ratio", "pick", "floor",
+              "ratio", "cpu/row", "rss MB");
   for (const int files : options.files) {
     auto catalogue = zendra::site::BundledCatalogue();
     zendra::site::SetFirstFileCount(catalogue, static_cast<std::size_t>(files));
@@ -447,22 +449,40 @@ int main(int argc, char** argv) {
         const double pickFloor = median([](const Run& run) { return run.pickRequests; }) * rtt;
         const double cpuPerRow =
             median([&](const Run& run) { return run.pickCpuMs < 0 ? -1 : run.pickCpuMs / files; });
-        std::printf("%5d %5d %-14s %8.0f %8.0f %8.0f %8.0f %8.0f %7.2f %8.0f %8.0f %7.2f %8.2f %8.1f\n",
-                    rtt, files, Label(program).c_str(), readyMs,
-                    median([](const Run& run) { return run.mapped; }),
-                    median([](const Run& run) { return run.firstRequest; }), done, floor,
-                    done / (readyMs + floor), pick, pickFloor,
-                    pickFloor > 0 ? pick / pickFloor : 0.0, cpuPerRow,
-                    median([](const Run& run) { return run.rssKb; }) / 1024);
+        if (cpuPerRow >= 0) pickCpu[{rtt, program}][files] = cpuPerRow * files;
+        std::printf(
+            "%5d %5d %-14s %8.0f %8.0f %8.0f %8.0f %8.0f %7.2f %8.0f %8.0f %7.2f %8.2f %8.1f\n",
+            rtt, files, Label(program).c_str(), readyMs,
+            median([](const Run& run) { return run.mapped; }),
+            median([](const Run& run) { return run.firstRequest; }), done, floor,
+            done / (readyMs + floor), pick, pickFloor, pickFloor > 0 ? pick / pickFloor : 0.0,
+            cpuPerRow, median([](const Run& run) { return run.rssKb; }) / 1024);
         std::fflush(stdout);
       }
       proxy.Stop();
     }
     site.Stop();
   }
-  std::printf("times in ms, medians of %d runs; start-up floor (2 + requests) x rtt, pick floor "
-              "requests x rtt; ratio = done / (ready + floor) and pick / floor; cpu/row = the "
-              "program's CPU during the pick per file row\n",
-              options.runs);
+  std::printf(
+      "times in ms, medians of %d runs; start-up floor (2 + requests) x rtt, pick floor "
+      "requests x rtt; ratio = done / (ready + floor) and pick / floor; cpu/row = the "
+      "program's CPU during the pick per file row\n",
+      options.runs);
+  // A pick's CPU splits into what each row costs and what the pick costs whatever its length
+  // (the drop-down closing, the two list queries, the first key's keyboard tables): the
+  // slope and the intercept between the shortest and the longest list.
+  bool header = false;
+  for (const auto& [key, byFiles] : pickCpu) {
+    if (byFiles.size() < 2) continue;
+    const auto& [fewFiles, fewCpu] = *byFiles.begin();
+    const auto& [manyFiles, manyCpu] = *byFiles.rbegin();
+    const double perRow = (manyCpu - fewCpu) / (manyFiles - fewFiles);
+    if (!header) {
+      std::printf("\n%5s %-14s %14s %15s\n", "rtt", "program", "cpu/row added", "cpu/pick fixed");
+      header = true;
+    }
+    std::printf("%5d %-14s %14.2f %15.1f\n", key.first, Label(key.second).c_str(), perRow,
+                fewCpu - perRow * fewFiles);
+  }
   return 0;
 }
