@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/http/closed_connection_check.h"
 #include "platform/http/preconnect_offer.h"
 #include "platform/http/request_hooks.h"
 
@@ -113,17 +114,22 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
 
 int CurlTransfer::OnSocket(void* self, curl_socket_t socket, curlsocktype) noexcept {
   static_cast<CurlTransfer*>(self)->socket_ = socket;
+  RememberConnectionSocket(socket);
   return IsPreconnected(socket) ? CURL_SOCKOPT_ALREADY_CONNECTED : CURL_SOCKOPT_OK;
 }
 
-int CurlTransfer::OnRequestReady(void* self, char*, char*, int, int) noexcept {
+int CurlTransfer::OnRequestReady(void* self, char* remoteIp, char* localIp, int remotePort,
+                                 int localPort) noexcept {
   // The send and receive phases start once a connection stands; connecting has its own
   // time-out. Called again for each redirect.
   auto& transfer = *static_cast<CurlTransfer*>(self);
   // Called again without an answer in between: libcurl is resending the request on a new
   // connection because a reused one died. The site may have acted on the first copy, so the
-  // request fails instead.
-  if (transfer.requestSent_ && !transfer.answerStarted_) return CURL_PREREQFUNC_ABORT;
+  // request fails instead; unless the site had closed that connection before the copy went
+  // out on it (while it lay idle), and so never read it.
+  if (transfer.requestSent_ && !transfer.answerStarted_ && !transfer.sentToClosedConnection_)
+    return CURL_PREREQFUNC_ABORT;
+  transfer.sentToClosedConnection_ = OtherEndHasClosed(localIp, localPort, remoteIp, remotePort);
   transfer.requestSent_ = true;
   transfer.answerStarted_ = false;
   transfer.connected_ = true;

@@ -38,7 +38,8 @@ class CurlTransfer {
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) noexcept;
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept;
   static int OnSocket(void* self, curl_socket_t socket, curlsocktype purpose) noexcept;
-  static int OnRequestReady(void* self, char*, char*, int, int) noexcept;
+  static int OnRequestReady(void* self, char* remoteIp, char* localIp, int remotePort,
+                            int localPort) noexcept;
   static int OnProgress(void* self, curl_off_t downloadTotal, curl_off_t downloadNow,
                         curl_off_t uploadTotal, curl_off_t uploadNow) noexcept;
 
@@ -46,9 +47,10 @@ class CurlTransfer {
   std::chrono::milliseconds receiveTimeout_;
   curl_socket_t socket_ = CURL_SOCKET_BAD;  // the last one libcurl set up
   bool connected_ = false;
-  bool requestSent_ = false;    // a request went out on some connection
-  bool answerStarted_ = false;  // a byte of the answer to it has come back
-  bool setupAwaited_ = false;   // the connection's set-up has waited for the site
+  bool requestSent_ = false;             // a request went out on some connection
+  bool answerStarted_ = false;           // a byte of the answer to it has come back
+  bool sentToClosedConnection_ = false;  // the site had closed the connection it went on
+  bool setupAwaited_ = false;            // the connection's set-up has waited for the site
   bool awaited_ = false;
   Clock::time_point lastActivity_ = Clock::now();
   curl_off_t lastDownload_ = 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/http/curl_http_request.h"
 #include "platform/http/http_testing.h"
@@ -41,6 +42,25 @@ TEST_F(HttpRequestTest, GetReturnsBodyStatusAndFinalHeaders) {
   EXPECT_EQ(headers.find("HTTP/"), Text::npos);  // no status line
   EXPECT_NE(headers.find("X-One: 1"), Text::npos);
   EXPECT_FALSE(headers.ends_with("\r\n"));
+}
+
+// A kept connection the site closed while it lay idle takes no request: the request goes
+// out on a new connection, once. (One that dies after the request went out fails instead:
+// FaultTest.DroppedAnswerOnAReusedConnectionIsSentOnce.)
+TEST(HttpRequestIdleTest, AConnectionTheSiteClosedWhileIdleIsReplaced) {
+  TestServer site(TestServer::Scheme::Https, std::chrono::seconds(1));
+  site.Answer("/a", Reply{.body = "answer"});
+  for (int round = 1; round <= 2; ++round) {
+    auto request = MakeCurlHttpRequest();
+    ASSERT_TRUE(request->Open(Text("POST"), site.Url("/a"), false));
+    ASSERT_TRUE(request->Option(4, kIgnoreCertificateErrors));
+    EXPECT_TRUE(request->Send(BytesOf("n=" + std::to_string(round)))) << round;
+    EXPECT_EQ(AsString(request->ResponseBody()), "answer");
+    if (round == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  }
+  const auto requests = site.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body, "n=2");
 }
 
 TEST_F(HttpRequestTest, SelfSignedCertificateIsRefusedUnlessIgnored) {

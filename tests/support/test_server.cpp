@@ -53,7 +53,7 @@ std::size_t RecordedRequest::HeaderCount(std::string_view name) const {
                     [&](const auto& header) { return SameName(header.first, name); }));
 }
 
-TestServer::TestServer(Scheme scheme) : scheme_(scheme) {
+TestServer::TestServer(Scheme scheme, std::chrono::seconds idleClose) : scheme_(scheme) {
   if (scheme == Scheme::Https) {
     if (!certificate_.IsValid()) return;
     server_ = std::make_unique<httplib::SSLServer>(certificate_.Certificate(), certificate_.Key());
@@ -63,6 +63,7 @@ TestServer::TestServer(Scheme scheme) : scheme_(scheme) {
   if (!server_->is_valid()) return;
   // Long runs of requests on one connection (the benchmark sends hundreds).
   server_->set_keep_alive_max_count(100000);
+  server_->set_keep_alive_timeout(idleClose.count());
   // A busy machine can starve a reader for seconds; the library's 5 s would cut a large
   // answer short.
   server_->set_read_timeout(300, 0);

@@ -62,7 +62,9 @@ class TestServer {
  public:
   enum class Scheme { Http, Https };
 
-  explicit TestServer(Scheme scheme = Scheme::Https);
+  // A connection left idle for idleClose is closed by the server.
+  explicit TestServer(Scheme scheme = Scheme::Https,
+                      std::chrono::seconds idleClose = std::chrono::seconds(5));
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
