@@ -17,6 +17,11 @@ AppendingTreeWidget::AppendingTreeWidget(QWidget* parent) : QTreeWidget(parent) 
   connect(rows, &QAbstractItemModel::layoutChanged, this, forget);
 }
 
+AppendingTreeWidget::~AppendingTreeWidget() {
+  // The model outlives this part of the object and empties itself as it goes.
+  disconnect(model(), nullptr, this, nullptr);
+}
+
 void AppendingTreeWidget::doItemsLayout() {
   const int rows = topLevelItemCount();
   QWidget* area = viewport();

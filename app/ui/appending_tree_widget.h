@@ -17,6 +17,7 @@ class AppendingTreeWidget : public QTreeWidget {
 
  public:
   explicit AppendingTreeWidget(QWidget* parent = nullptr);
+  ~AppendingTreeWidget() override;
 
   void doItemsLayout() override;
 
