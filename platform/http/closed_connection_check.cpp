@@ -16,27 +16,25 @@ namespace {
 // number reused for another file fails the address match below.
 class RecentSockets {
  public:
+  using Sockets = std::array<curl_socket_t, 16>;
+
+  RecentSockets() noexcept { sockets_.fill(CURL_SOCKET_BAD); }
+
   void Add(curl_socket_t socket) noexcept {
     const std::lock_guard lock(mutex_);
     sockets_[next_] = socket;
     next_ = (next_ + 1) % sockets_.size();
   }
 
-  std::array<curl_socket_t, 16> Copy() const noexcept {
+  Sockets Copy() const noexcept {
     const std::lock_guard lock(mutex_);
     return sockets_;
   }
 
  private:
   mutable std::mutex mutex_;
-  std::array<curl_socket_t, 16> sockets_ = Unset();
+  Sockets sockets_;
   std::size_t next_ = 0;
-
-  static std::array<curl_socket_t, 16> Unset() noexcept {
-    std::array<curl_socket_t, 16> unset;
-    unset.fill(CURL_SOCKET_BAD);
-    return unset;
-  }
 };
 
 RecentSockets& Recent() noexcept {
