@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/cli/terminal_text.h"
 #include "app/verify/sha1_text.h"
 
 namespace zendra::cli {
@@ -90,10 +91,10 @@ class GetoptSession {
 
 std::string OptionError(const GetoptSession& session, int result) {
   const std::string offending = session.Offending();
-  if (result == ':') return "option " + offending + " needs a value";
+  if (result == ':') return "option " + WithoutControls(offending) + " needs a value";
   if (optopt != 0 && optopt < 256)
     return std::string("unknown option -") + static_cast<char>(optopt);
-  return "unknown option " + offending.substr(0, offending.find('='));
+  return "unknown option " + WithoutControls(offending.substr(0, offending.find('=')));
 }
 
 }  // namespace
@@ -114,7 +115,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       case kFormat: {
         const auto format = FormatNamed(session.Value());
         if (!format) {
-          parsed.error = "unknown format \"" + session.Value() + "\" (choose text, tsv or json)";
+          parsed.error =
+              "unknown format " + Quoted(session.Value()) + " (choose text, tsv or json)";
           return parsed;
         }
         invocation.format = *format;
@@ -153,7 +155,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   }
   invocation.subcommand = FindSubcommand(operands.front());
   if (invocation.subcommand == nullptr) {
-    parsed.error = "unknown command \"" + operands.front() + "\"";
+    parsed.error = "unknown command " + Quoted(operands.front());
     return parsed;
   }
   const Subcommand& command = *invocation.subcommand;
@@ -161,8 +163,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   if (static_cast<int>(operands.size()) != command.operandCount) {
     parsed.error = std::string(command.name) +
                    (operands.size() > static_cast<std::size_t>(command.operandCount)
-                        ? ": unexpected argument \"" +
-                              operands[static_cast<std::size_t>(command.operandCount)] + "\""
+                        ? ": unexpected argument " +
+                              Quoted(operands[static_cast<std::size_t>(command.operandCount)])
                         : " needs " + std::string(command.operands));
     return parsed;
   }
@@ -180,7 +182,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
   if (invocation.sha1) {
     const auto digest = verify::ParseSha1(*invocation.sha1);
     if (!digest) {
-      parsed.error = "--sha1 needs 40 hexadecimal digits, not \"" + *invocation.sha1 + "\"";
+      parsed.error = "--sha1 needs 40 hexadecimal digits, not " + Quoted(*invocation.sha1);
       return parsed;
     }
     invocation.sha1 = *digest;

@@ -9,6 +9,10 @@
 
 namespace zendra::cli {
 
+// Writes "zendra: message" on a line of its own (or lines: a message may span several),
+// without control characters.
+void WriteMessage(std::ostream& err, const std::string& message);
+
 // What a subcommand runs with: its streams and the catalogue it asks, shown on a CliView.
 struct CommandContext {
   CommandContext(CommandStreams streams, Text baseUrl)
@@ -17,7 +21,7 @@ struct CommandContext {
         errIsTerminal(streams.errIsTerminal),
         browser(std::move(baseUrl), view) {}
 
-  // Writes "zendra: message" to standard error and returns status.
+  // Writes the message with WriteMessage and returns status.
   int Fail(int status, const std::string& message) const;
 
   std::ostream& out;

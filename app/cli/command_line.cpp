@@ -8,6 +8,7 @@
 #include "app/cli/arguments.h"
 #include "app/cli/command_context.h"
 #include "app/cli/subcommand.h"
+#include "app/cli/terminal_text.h"
 #include "platform/codepage/code_page.h"
 
 namespace zendra::cli {
@@ -62,16 +63,21 @@ void WriteHelp(std::ostream& out) {
 }  // namespace
 
 int CommandContext::Fail(int status, const std::string& message) const {
-  err << "zendra: " << message << '\n' << std::flush;
+  WriteMessage(err, message);
   return status;
+}
+
+void WriteMessage(std::ostream& err, const std::string& message) {
+  const bool endsLine = !message.empty() && message.back() == '\n';
+  err << "zendra: " << WithoutControlsButLineFeeds(message) << (endsLine ? "" : "\n") << std::flush;
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, CommandStreams streams) {
   const ParsedArguments parsed = ParseArguments(arguments);
   const Invocation& invocation = parsed.invocation;
   if (!parsed.error.empty()) {
-    streams.err << "zendra: " << parsed.error << "\nTry 'zendra --help' for more information.\n"
-                << std::flush;
+    WriteMessage(streams.err, parsed.error);
+    streams.err << "Try 'zendra --help' for more information.\n" << std::flush;
     return kExitUsage;
   }
   if (invocation.help) {

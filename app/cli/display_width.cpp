@@ -44,23 +44,22 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-std::string WithoutControls(std::string_view utf8) {
+std::string Elided(std::string_view utf8, int maxWidth) {
+  if (DisplayWidth(utf8) <= maxWidth) return std::string(utf8);
+  constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
   const auto length = static_cast<std::int32_t>(utf8.size());
-  std::string result;
-  result.reserve(utf8.size());
+  const int room = maxWidth - 1;
+  int width = 0;
+  std::int32_t end = 0;
   for (std::int32_t i = 0; i < length;) {
-    const std::int32_t start = i;
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
-    if (c >= 0 && IsControl(c)) {
-      result += '?';
-    } else {
-      result.append(
-          utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
+    width += CharWidth(c);
+    if (width > room) break;
+    end = i;
   }
-  return result;
+  return std::string(utf8.substr(0, static_cast<std::size_t>(end))).append(kEllipsis);
 }
 
 }  // namespace zendra::cli

@@ -9,8 +9,8 @@ namespace zendra::cli {
 // two, combining marks and format characters none, everything else one.
 int DisplayWidth(std::string_view utf8);
 
-// The text with every control character (C0, DEL, C1) replaced by "?": site texts
-// must not move the cursor or change the colours of the terminal that shows them.
-std::string WithoutControls(std::string_view utf8);
+// The text cut to at most maxWidth columns: a longer one keeps what fits before a final
+// "…". maxWidth is at least 1.
+std::string Elided(std::string_view utf8, int maxWidth);
 
 }  // namespace zendra::cli

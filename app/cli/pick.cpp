@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/cli/table_output.h"
+#include "app/cli/terminal_text.h"
 
 namespace zendra::cli {
 namespace {
@@ -53,11 +54,11 @@ Pick ResolvePick(const std::string& what, const std::string& value,
 
   std::string message;
   if (items.empty()) {
-    message = "no " + what + " to choose from for \"" + value + "\"\n";
+    message = "no " + what + " to choose from for " + Quoted(value) + "\n";
   } else if (matches.empty()) {
-    message = "unknown " + what + " \"" + value + "\"; choose one of:\n" + ChoiceList(items);
+    message = "unknown " + what + " " + Quoted(value) + "; choose one of:\n" + ChoiceList(items);
   } else {
-    message = "ambiguous " + what + " \"" + value + "\": it names";
+    message = "ambiguous " + what + " " + Quoted(value) + ": it names";
     for (const std::size_t match : matches) message += " " + std::to_string(match + 1);
     message += "; give the position. Choices:\n" + ChoiceList(items);
   }

@@ -1,5 +1,7 @@
 #include "app/cli/progress_line.h"
 
+#include "app/cli/terminal_text.h"
+
 namespace zendra::cli {
 
 void ProgressLine::Show(std::size_t done, std::size_t total) {
@@ -10,7 +12,7 @@ void ProgressLine::Show(std::size_t done, std::size_t total) {
 void ProgressLine::ShowText(const std::string& text) {
   if (!enabled_) return;
   // Carriage return, then erase to the end of the line: a shorter text leaves no tail.
-  out_ << "\r\x1b[K" << text << std::flush;
+  out_ << "\r\x1b[K" << WithoutControls(text) << std::flush;
   shown_ = true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/cli/progress_line.h"
 #include "app/cli/subcommand.h"
 #include "app/cli/table_output.h"
+#include "app/cli/terminal_text.h"
 #include "app/verify/file_sha1.h"
 #include "app/verify/sha1_text.h"
 #include "app/verify/verdict.h"
@@ -43,8 +44,6 @@ std::vector<PickItem> Pickable(const CommandContext& context, CatalogueList list
   return items;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // Where the cascade stands after the steps a subcommand needed.
 struct Position {
   std::size_t category = 0;
@@ -66,8 +65,7 @@ int PickFrom(CommandContext& context, const std::vector<PickItem>& items,
   const Pick pick = ResolvePick(what, *value, items);
   if (!pick.index) {
     if (items.empty()) return context.Fail(kExitNoCatalogue, emptyMessage);
-    context.err << "zendra: " << pick.error << std::flush;
-    return kExitUsage;
+    return context.Fail(kExitUsage, pick.error);
   }
   index = *pick.index;
   return kExitSuccess;
@@ -81,7 +79,7 @@ int PickItemOf(CommandContext& context, CatalogueList list, const TextArray& ids
 
 // The same words as the window's note on an empty catalogue.
 std::string HomePageFailure(const CommandContext& context) {
-  return "no catalogue from " + Utf8FromCp936(context.browser.BaseUrl()) + ": " +
+  return "no catalogue from " + WithoutControls(Utf8FromCp936(context.browser.BaseUrl())) + ": " +
          EmptyCatalogueReason(context.browser.LastHomePage());
 }
 
@@ -262,7 +260,7 @@ int RunVerify(const Invocation& invocation, CommandContext& context) {
   const std::string& path = invocation.operands.front();
   // A file that cannot be read is told before the site is asked anything.
   if (const std::string reason = verify::UnreadableReason(path); !reason.empty()) {
-    return context.Fail(kExitNoCatalogue, "cannot read " + path + ": " + reason);
+    return context.Fail(kExitNoCatalogue, "cannot read " + WithoutControls(path) + ": " + reason);
   }
   std::string expected;
   if (invocation.sha1) {
@@ -281,17 +279,18 @@ int RunVerify(const Invocation& invocation, CommandContext& context) {
   }
   switch (verdict.kind) {
     case verify::VerdictKind::Match:
-      context.out << path << ": SHA1 matches " << verdict.actual << '\n';
+      context.out << WithoutControls(path) << ": SHA1 matches " << verdict.actual << '\n';
       return kExitSuccess;
     case verify::VerdictKind::Mismatch:
-      return context.Fail(kExitNoCatalogue, path + ": SHA1 does not match\n  expected " +
-                                                verdict.expected + "\n  actual   " +
-                                                verdict.actual);
+      return context.Fail(kExitNoCatalogue,
+                          WithoutControls(path) + ": SHA1 does not match\n  expected " +
+                              verdict.expected + "\n  actual   " + verdict.actual);
     case verify::VerdictKind::Unreadable:
     case verify::VerdictKind::Cancelled:
       break;
   }
-  return context.Fail(kExitNoCatalogue, "cannot read " + path + ": " + verdict.reason);
+  return context.Fail(kExitNoCatalogue,
+                      "cannot read " + WithoutControls(path) + ": " + verdict.reason);
 }
 
 constexpr unsigned kListPicks = kCategoryOption | kProductOption | kLanguageOption;
