@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/cli/display_width.h"
 #include "app/cli/table_output.h"
 #include "site/catalogue_answers.h"
 #include "tests/cli/cli_fixture.h"
@@ -213,6 +214,43 @@ TEST_F(SiteTextTest, TheTerminalGetsNoControlsFromTheSite) {
     for (std::size_t at; (at = err.find("\r\n")) != std::string::npos;) err.erase(at, 1);
     EXPECT_EQ(ControlFault(err, "\n"), "") << line << result.err;
   }
+}
+
+// One huge name among many rows: 40 rows of the first language, the 20th named with
+// 100,000 characters.
+site::Catalogue WideNameCatalogue() {
+  site::Catalogue catalogue = CliCatalogue();
+  site::SetFirstFileCount(catalogue, 40);
+  catalogue.categories[0].products[0].languages[0].files[19].fileName =
+      std::string(100'000, 'n') + ".iso";
+  return catalogue;
+}
+
+class WideNameTest : public CommandLineTest {
+ protected:
+  WideNameTest() : CommandLineTest(WideNameCatalogue()) {}
+};
+
+// The text format stays within a small multiple of what tsv carries; tsv and json carry
+// the whole name.
+TEST_F(WideNameTest, TextOutputIsBoundedAndTheOtherFormatsWhole) {
+  const std::string name = std::string(100'000, 'n') + ".iso";
+  const CommandResult text = Run({"files"});
+  const CommandResult tsv = Run({"files", "--format", "tsv"});
+  const CommandResult json = Run({"files", "--format", "json"});
+  ASSERT_EQ(text.status, kExitSuccess) << text.err;
+  EXPECT_LT(text.out.size(), tsv.out.size());
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_EQ(lines.size(), 41u);
+  for (const std::string& line : lines) {
+    // Six columns of at most kMaxColumnWidth and their gaps.
+    EXPECT_LE(DisplayWidth(line), 6 * kMaxColumnWidth + 10) << line.substr(0, 200);
+  }
+  EXPECT_NE(lines[20].find(std::string(kMaxColumnWidth - 1, 'n') + "…  "), std::string::npos);
+  EXPECT_EQ(Cells(Lines(tsv.out)[19])[1], name);
+  EXPECT_EQ(nlohmann::json::parse(json.out)[19]["文件名"], name);
+  // The value itself is never cut.
+  EXPECT_EQ(Run({"link", "--file", "20"}).out, site_.BaseUrl() + "download/" + name + "\n");
 }
 
 }  // namespace
