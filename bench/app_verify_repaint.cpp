@@ -3,6 +3,7 @@
 // dialog hashes a file on its worker thread. Prints repaints per second, the longest gap
 // between two repaints and the hashing speed. The file is made once in /var/tmp
 // (ZENDRA_REPAINT_FILE names another; its size is ZENDRA_REPAINT_MIB, 1024 by default).
+// Then how long Cancel and closing the window take while the file holds the worker up.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -10,10 +11,13 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,7 +83,7 @@ void RepaintWhileHashing(benchmark::State& state) {
     window.longestGap = 0;
     window.sinceLast.invalidate();
     auto* dialog = new zendra::FileCheckDialog(
-        QString::fromStdString(path), std::string(40, '0'),
+        QString::fromStdString(path), {{std::string(40, '0'), 1}},
         [&done](const zendra::verify::Verdict&) { done = true; }, &window);
     dialog->show();
     while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -90,5 +94,61 @@ void RepaintWhileHashing(benchmark::State& state) {
   }
 }
 BENCHMARK(RepaintWhileHashing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A read that does not come back until the benchmark lets it, as on a hung network mount.
+zendra::verify::FileHasher::Job HeldRead(std::shared_future<void> letGo) {
+  return [letGo](zendra::verify::HashControl&) {
+    letGo.wait();
+    return zendra::verify::HashResult{zendra::verify::HashStatus::Cancelled, {}, 0, {}};
+  };
+}
+
+double Milliseconds(const QElapsedTimer& clock) {
+  return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// From the click on Cancel to the dialog gone, and from closing the window to it gone,
+// while the worker stays held in its read.
+void CancelAndCloseWhileTheFileHoldsTheWorker(benchmark::State& state) {
+  std::promise<void> letGo;
+  const std::shared_future<void> released = letGo.get_future().share();
+  const std::vector<zendra::verify::Expected> expected{{std::string(40, '0'), 1}};
+  double cancelMs = 0;
+  double closeMs = 0;
+  for (auto _ : state) {
+    QWidget window;
+    window.resize(890, 400);
+    window.show();
+    QPointer<zendra::FileCheckDialog> dialog = new zendra::FileCheckDialog(
+        QStringLiteral("held.iso"), expected, {}, &window, HeldRead(released));
+    dialog->show();
+    QApplication::processEvents();
+    auto* cancel = dialog->findChild<QPushButton*>();
+    QElapsedTimer clock;
+    clock.start();
+    cancel->click();
+    while (dialog) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    cancelMs = std::max(cancelMs, Milliseconds(clock));
+
+    auto* closing = new QWidget;
+    closing->resize(890, 400);
+    closing->show();
+    (new zendra::FileCheckDialog(QStringLiteral("held.iso"), expected, {}, closing,
+                                 HeldRead(released)))
+        ->show();
+    QApplication::processEvents();
+    clock.start();
+    closing->close();
+    delete closing;
+    closeMs = std::max(closeMs, Milliseconds(clock));
+  }
+  letGo.set_value();
+  state.counters["cancel_ms_max"] = cancelMs;
+  state.counters["close_ms_max"] = closeMs;
+}
+BENCHMARK(CancelAndCloseWhileTheFileHoldsTheWorker)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -192,6 +193,24 @@ int main(int argc, char** argv) {
     std::printf("cancel (%s) stopped the worker in %.2f ms, after %.0f MiB\n",
                 cold ? "cold" : "cached", took.count(),
                 static_cast<double>(result.bytes) / (1 << 20));
+  }
+  // A worker held in a read that does not come back (a hung network mount): its owner
+  // cancels and lets go of it without waiting.
+  {
+    std::promise<void> letGo;
+    auto* hasher = new zendra::verify::FileHasher(
+        [released = letGo.get_future().share()](zendra::verify::HashControl&) {
+          released.wait();
+          return zendra::verify::HashResult{};
+        },
+        {});
+    const auto start = Clock::now();
+    hasher->Cancel();
+    delete hasher;
+    const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+    std::printf("cancel with the worker held in a read: its owner went on after %.3f ms\n",
+                took.count());
+    letGo.set_value();
   }
   std::printf("digests agree: %s; load average %s\n", digestsAgree ? "yes" : "NO",
               LoadAverage().c_str());

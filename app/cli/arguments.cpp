@@ -188,7 +188,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
     invocation.sha1 = *digest;
     // A given digest leaves no row to pick, so a pick would silently do nothing.
     for (const PickSpec& pick : kPicks) {
-      if ((given & pick.bit & (kCategoryOption | kProductOption | kLanguageOption)) != 0) {
+      if ((given & pick.bit & (kCategoryOption | kProductOption | kLanguageOption | kFileOption)) !=
+          0) {
         parsed.error = std::string(pick.name) + " does not apply with --sha1";
         return parsed;
       }

@@ -190,21 +190,25 @@ int RunFiles(const Invocation& invocation, CommandContext& context) {
   return kExitSuccess;
 }
 
-int PrintFileCell(const Invocation& invocation, CommandContext& context, std::size_t column) {
-  Position at;
-  if (const int status = LoadFiles(context, invocation, at)) return status;
+// The row --file picks.
+int PickFile(const Invocation& invocation, CommandContext& context, const Position& at,
+             std::size_t& row) {
   std::vector<PickItem> files;
-  for (const auto& row : context.view.Rows()) files.push_back({row[kNameColumn], {}});
+  for (const auto& cells : context.view.Rows()) files.push_back({cells[kNameColumn], {}});
   const std::string language = context.view.Items(CatalogueList::Languages)[at.language];
   const std::string empty = "language " + Quoted(language) + " has no files";
   // A file that is missing because the list broke off is the site's fault, not the user's.
   if (at.filesIncomplete && !ResolvePick("file", *invocation.file, files).index) {
     return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
   }
+  return PickFrom(context, files, invocation.file, "file", empty, row);
+}
+
+int PrintFileCell(const Invocation& invocation, CommandContext& context, std::size_t column) {
+  Position at;
+  if (const int status = LoadFiles(context, invocation, at)) return status;
   std::size_t row = 0;
-  if (const int status = PickFrom(context, files, invocation.file, "file", empty, row)) {
-    return status;
-  }
+  if (const int status = PickFile(invocation, context, at, row)) return status;
   WriteValue(context.out, kFileColumns[column], context.view.Rows()[row][column],
              invocation.format);
   return kExitSuccess;
@@ -218,37 +222,58 @@ int RunSha1(const Invocation& invocation, CommandContext& context) {
   return PrintFileCell(invocation, context, kSha1Column);
 }
 
-// The digest the catalogue lists for the file named `name` (the first such row, as the
-// window's drop takes it), or the status the command ends with.
-int CatalogueSha1(const Invocation& invocation, CommandContext& context, const std::string& name,
-                  std::string& digest) {
+// The rows the file at `path` is checked against: the one --file picks, else every row
+// named like the file, since a catalogue may list one name more than once and the file
+// can be the image of any of them. Returns the status the command ends with when there
+// is none.
+int CatalogueDigests(const Invocation& invocation, CommandContext& context, const std::string& path,
+                     std::vector<verify::Expected>& digests) {
   Position at;
   if (const int status = LoadFiles(context, invocation, at)) return status;
   const auto& rows = context.view.Rows();
-  const auto row = std::find_if(rows.begin(), rows.end(),
-                                [&name](const auto& cells) { return cells[kNameColumn] == name; });
-  if (row == rows.end()) {
-    if (at.filesIncomplete) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
-    const std::string language = context.view.Items(CatalogueList::Languages)[at.language];
-    std::vector<PickItem> files;
-    for (const auto& cells : rows) files.push_back({cells[kNameColumn], {}});
-    std::string choices = ChoiceList(files);
-    if (!choices.empty()) choices.pop_back();  // Fail ends the line
-    return context.Fail(
-        kExitNoCatalogue,
-        "no file named " + Quoted(name) + " in language " + Quoted(language) +
-            (files.empty() ? ", which has no files" : "; its files are:\n" + choices));
+  std::vector<std::size_t> candidates;
+  if (invocation.file) {
+    std::size_t row = 0;
+    if (const int status = PickFile(invocation, context, at, row)) return status;
+    candidates.push_back(row);
+  } else {
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row][kNameColumn] == name) candidates.push_back(row);
+    }
+    if (candidates.empty()) {
+      if (at.filesIncomplete) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
+      const std::string language = context.view.Items(CatalogueList::Languages)[at.language];
+      std::vector<PickItem> files;
+      for (const auto& cells : rows) files.push_back({cells[kNameColumn], {}});
+      std::string choices = ChoiceList(files);
+      if (!choices.empty()) choices.pop_back();  // Fail ends the line
+      return context.Fail(
+          kExitNoCatalogue,
+          "no file named " + Quoted(name) + " in language " + Quoted(language) +
+              (files.empty() ? ", which has no files" : "; its files are:\n" + choices));
+    }
   }
-  const auto parsed = verify::ParseSha1((*row)[kSha1Column]);
-  if (!parsed) {
-    return context.Fail(kExitNoCatalogue, "the catalogue lists no SHA1 digest for " + Quoted(name) +
-                                              " but " + Quoted((*row)[kSha1Column]));
+  for (const std::size_t row : candidates) {
+    if (verify::ParseSha1(rows[row][kSha1Column])) {
+      digests.push_back({rows[row][kSha1Column], row + 1});
+    }
   }
-  digest = *parsed;
+  if (digests.empty()) {
+    const auto& cells = rows[candidates.front()];
+    return context.Fail(kExitNoCatalogue, "the catalogue lists no SHA1 digest for " +
+                                              Quoted(cells[kNameColumn]) + " but " +
+                                              Quoted(cells[kSha1Column]));
+  }
   return kExitSuccess;
 }
 
-// "校验 37%  120/324 MiB"; the size stays unknown for a pipe.
+// " (row 2)" after a digest read from the file list.
+std::string RowNote(const verify::Expected& expected) {
+  return expected.row == 0 ? std::string() : " (row " + std::to_string(expected.row) + ")";
+}
+
+// "校验 37%  120/324 MiB"; no share before the file's size is known.
 std::string HashProgress(std::uint64_t done, std::uint64_t total) {
   constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
   if (total == 0) return "校验 " + std::to_string(done / kMiB) + " MiB";
@@ -262,12 +287,11 @@ int RunVerify(const Invocation& invocation, CommandContext& context) {
   if (const std::string reason = verify::UnreadableReason(path); !reason.empty()) {
     return context.Fail(kExitNoCatalogue, "cannot read " + WithoutControls(path) + ": " + reason);
   }
-  std::string expected;
+  std::vector<verify::Expected> expected;
   if (invocation.sha1) {
-    expected = *invocation.sha1;
-  } else {
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (const int status = CatalogueSha1(invocation, context, name, expected)) return status;
+    expected.push_back({*invocation.sha1, 0});
+  } else if (const int status = CatalogueDigests(invocation, context, path, expected)) {
+    return status;
   }
   verify::Verdict verdict;
   {
@@ -279,12 +303,16 @@ int RunVerify(const Invocation& invocation, CommandContext& context) {
   }
   switch (verdict.kind) {
     case verify::VerdictKind::Match:
-      context.out << WithoutControls(path) << ": SHA1 matches " << verdict.actual << '\n';
+      context.out << WithoutControls(path) << ": SHA1 matches " << verdict.actual
+                  << RowNote(verdict.expected.front()) << '\n';
       return kExitSuccess;
-    case verify::VerdictKind::Mismatch:
-      return context.Fail(kExitNoCatalogue,
-                          WithoutControls(path) + ": SHA1 does not match\n  expected " +
-                              verdict.expected + "\n  actual   " + verdict.actual);
+    case verify::VerdictKind::Mismatch: {
+      std::string message = WithoutControls(path) + ": SHA1 does not match";
+      for (const verify::Expected& row : verdict.expected) {
+        message += "\n  expected " + row.sha1 + RowNote(row);
+      }
+      return context.Fail(kExitNoCatalogue, message + "\n  actual   " + verdict.actual);
+    }
     case verify::VerdictKind::Unreadable:
     case verify::VerdictKind::Cancelled:
       break;
@@ -335,8 +363,8 @@ const std::vector<Subcommand>& Subcommands() {
        kFileOption,
        "the SHA1 digest of one file",
        RunSha1},
-      {"verify", "FILE", 1, kListPicks | kSha1Option, 0,
-       "check FILE against the catalogue's SHA1 for its name, or against HEX", RunVerify},
+      {"verify", "FILE", 1, kListPicks | kFileOption | kSha1Option, 0,
+       "check FILE against the catalogue's SHA1 for its name or --file, or against HEX", RunVerify},
   };
   return table;
 }

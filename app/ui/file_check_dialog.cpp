@@ -25,11 +25,18 @@ QString ByteCount(double bytes) {
          QString::fromLatin1(kUnits[unit]);
 }
 
-FileCheckDialog::FileCheckDialog(const QString& path, std::string expectedSha1, Checked onChecked,
-                                 QWidget* parent)
+FileCheckDialog::FileCheckDialog(const QString& path, std::vector<verify::Expected> expected,
+                                 Checked onChecked, QWidget* parent)
+    : FileCheckDialog(path, std::move(expected), std::move(onChecked), parent,
+                      [file = QFile::encodeName(path).toStdString()](verify::HashControl& control) {
+                        return verify::HashFileSha1(file, control);
+                      }) {}
+
+FileCheckDialog::FileCheckDialog(const QString& path, std::vector<verify::Expected> expected,
+                                 Checked onChecked, QWidget* parent, verify::FileHasher::Job job)
     : QProgressDialog(parent),
       path_(path),
-      expectedSha1_(std::move(expectedSha1)),
+      expected_(std::move(expected)),
       onChecked_(std::move(onChecked)) {
   setObjectName(QStringLiteral("fileCheckDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -47,9 +54,10 @@ FileCheckDialog::FileCheckDialog(const QString& path, std::string expectedSha1, 
   ticker_.start(kTickMilliseconds);
   clock_.start();
   hasher_ = std::make_unique<verify::FileHasher>(
-      QFile::encodeName(path_).toStdString(), [this](const verify::HashResult& result) {
-        // From the worker: the window's thread takes over. The hasher is destroyed (and
-        // its worker joined) before this dialog, so `this` is alive here.
+      std::move(job), [this](const verify::HashResult& result) {
+        // From the worker: the window's thread takes over. The hasher stops handing over
+        // results when it goes, before this dialog, so `this` is alive here; an event
+        // still queued when the dialog goes goes with it.
         QMetaObject::invokeMethod(
             this, [this, result] { Finish(result); }, Qt::QueuedConnection);
       });
@@ -57,7 +65,7 @@ FileCheckDialog::FileCheckDialog(const QString& path, std::string expectedSha1, 
 }
 
 FileCheckDialog::~FileCheckDialog() {
-  // Cancels and joins first: the worker must not post to a half-destroyed dialog.
+  // First: from here on the worker hands nothing to this dialog. It is not waited for.
   hasher_.reset();
 }
 
@@ -77,7 +85,7 @@ void FileCheckDialog::ShowProgress() {
 
 void FileCheckDialog::Finish(const verify::HashResult& result) {
   ticker_.stop();
-  const verify::Verdict verdict = verify::Judge(result, expectedSha1_);
+  const verify::Verdict verdict = verify::Judge(result, expected_);
   // The message comes after this dialog has gone, so that only one of them is on screen.
   const Checked onChecked = onChecked_;
   onChecked_ = nullptr;

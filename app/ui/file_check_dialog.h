@@ -6,25 +6,30 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/verify/file_hasher.h"
 #include "app/verify/verdict.h"
 
 namespace zendra {
 
-// Checks one local file against one catalogue digest: the file is hashed on a worker
-// thread while this dialog shows the share done, the speed and a Cancel button. The
-// dialog is not modal, so the window behind it repaints and takes input meanwhile. It
-// deletes itself when closed; `onChecked` runs on the window's thread when the file was
-// read to its end or could not be read, never after a cancel.
+// Checks one local file against catalogue digests (it matches when it matches any): the
+// file is hashed on a worker thread while this dialog shows the share done, the speed and
+// a Cancel button. The dialog is not modal, so the window behind it repaints and takes
+// input meanwhile, and it never waits for the worker: Cancel and closing act at once
+// whatever the file does. It deletes itself when closed; `onChecked` runs on the window's
+// thread when the file was read to its end or could not be read, never after a cancel.
 class FileCheckDialog : public QProgressDialog {
   Q_OBJECT
 
  public:
   using Checked = std::function<void(const verify::Verdict&)>;
 
-  FileCheckDialog(const QString& path, std::string expectedSha1, Checked onChecked,
+  FileCheckDialog(const QString& path, std::vector<verify::Expected> expected, Checked onChecked,
                   QWidget* parent);
+  // The same with `job` doing the hashing, for a file that is read otherwise.
+  FileCheckDialog(const QString& path, std::vector<verify::Expected> expected, Checked onChecked,
+                  QWidget* parent, verify::FileHasher::Job job);
   ~FileCheckDialog() override;
 
   const QString& Path() const { return path_; }
@@ -35,7 +40,7 @@ class FileCheckDialog : public QProgressDialog {
   void Stop();
 
   QString path_;
-  std::string expectedSha1_;
+  std::vector<verify::Expected> expected_;
   Checked onChecked_;
   QTimer ticker_;
   QElapsedTimer clock_;

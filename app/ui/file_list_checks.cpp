@@ -47,6 +47,8 @@ FileListChecks::~FileListChecks() = default;
 
 void FileListChecks::SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
+void FileListChecks::SetHashJob(HashJobFor jobFor) { jobFor_ = std::move(jobFor); }
+
 FileCheckDialog* FileListChecks::RunningCheck() const {
   // A finished dialog hides at once and goes when the event loop next gets to it.
   return running_ && running_->isVisible() ? running_.data() : nullptr;
@@ -88,39 +90,57 @@ void FileListChecks::CopySha1(int row) {
 void FileListChecks::ChooseAndCheck(int row) {
   if (!OffersCheck(row)) return;
   const QString path = chooser_ ? chooser_(list_.window()) : QString();
-  if (!path.isEmpty()) CheckFile(row, path);
+  if (!path.isEmpty()) CheckFile({row}, path);
 }
 
-bool FileListChecks::CheckFile(int row, const QString& path) {
+bool FileListChecks::CheckFile(const std::vector<int>& rows, const QString& path) {
   if (RunningCheck()) {
     running_->raise();
     running_->activateWindow();
     return false;
   }
-  if (!OffersCheck(row)) return false;
-  const std::string expected = ToQString(ListGetCellText(list_, row, kSha1Column)).toStdString();
+  if (rows.empty()) return false;
+  std::vector<verify::Expected> expected;
+  for (const int row : rows) {
+    if (!OffersCheck(row)) return false;
+    expected.push_back({ToQString(ListGetCellText(list_, row, kSha1Column)).toStdString(),
+                        static_cast<std::size_t>(row) + 1});
+  }
   const QString shownName = QFileInfo(path).fileName();
   QWidget* window = list_.window();
-  running_ = new FileCheckDialog(
-      path, expected,
-      [window = QPointer<QWidget>(window), shownName](const verify::Verdict& verdict) {
-        ShowVerdict(window, shownName, verdict);
-      },
-      window);
+  auto onChecked = [window = QPointer<QWidget>(window), shownName](const verify::Verdict& verdict) {
+    ShowVerdict(window, shownName, verdict);
+  };
+  running_ = jobFor_ ? new FileCheckDialog(path, std::move(expected), std::move(onChecked), window,
+                                           jobFor_(path))
+                     : new FileCheckDialog(path, std::move(expected), std::move(onChecked), window);
   running_->show();
   return true;
 }
 
-int FileListChecks::DropTarget(const QString& fileName) const {
-  int target = -1;
+std::vector<int> FileListChecks::DropTargets(const QString& fileName) const {
+  const int selected = GetCurrentSelection(list_);
+  std::vector<int> named;
   for (int row = 0; row < list_.topLevelItemCount(); ++row) {
     if (ToQString(ListGetCellText(list_, row, kFileNameColumn)) == fileName) {
-      target = row;
-      break;
+      named.push_back(row);
     }
   }
-  if (target < 0) target = GetCurrentSelection(list_);
-  return OffersCheck(target) ? target : -1;
+  if (named.empty()) {
+    if (OffersCheck(selected)) return {selected};
+    return {};
+  }
+  std::vector<int> targets;
+  for (const int row : named) {
+    if (!OffersCheck(row)) continue;
+    // The row the user chose comes first: the one named when the file matches several.
+    if (row == selected) {
+      targets.insert(targets.begin(), row);
+    } else {
+      targets.push_back(row);
+    }
+  }
+  return targets;
 }
 
 QString FileListChecks::LocalFileOf(const QMimeData* data) const {
@@ -141,7 +161,7 @@ bool FileListChecks::eventFilter(QObject* watched, QEvent* event) {
       // Refused here already, so the pointer tells the user before the drop.
       auto* drag = static_cast<QDropEvent*>(event);
       const QString path = LocalFileOf(drag->mimeData());
-      if (!path.isEmpty() && DropTarget(QFileInfo(path).fileName()) >= 0) {
+      if (!path.isEmpty() && !DropTargets(QFileInfo(path).fileName()).empty()) {
         drag->acceptProposedAction();
       } else {
         drag->ignore();
@@ -151,15 +171,17 @@ bool FileListChecks::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       const QString path = LocalFileOf(drop->mimeData());
-      const int row = path.isEmpty() ? -1 : DropTarget(QFileInfo(path).fileName());
-      if (row < 0) {
+      const std::vector<int> rows =
+          path.isEmpty() ? std::vector<int>() : DropTargets(QFileInfo(path).fileName());
+      if (rows.empty()) {
         drop->ignore();
         return true;
       }
       drop->acceptProposedAction();
-      // Shows which row the file is checked against.
-      list_.setCurrentItem(list_.topLevelItem(row));
-      CheckFile(row, path);
+      // Shows which row the file is checked against first; a selected row of its name
+      // stays selected.
+      list_.setCurrentItem(list_.topLevelItem(rows.front()));
+      CheckFile(rows, path);
       return true;
     }
     default:

@@ -5,6 +5,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "app/verify/file_hasher.h"
 
 class QLineEdit;
 class QMimeData;
@@ -19,6 +22,8 @@ class FileCheckDialog;
 // link, copy the SHA1, check a local file against the row) and checking a local file
 // dropped on the list. A row whose SHA1 cell is not 40 hexadecimal digits offers no
 // check. One check runs at a time; asking for another raises the running one.
+// A catalogue may list one file name in several rows: a dropped file is checked against
+// all of them and matches when it matches any.
 class FileListChecks : public QObject {
   Q_OBJECT
 
@@ -31,14 +36,18 @@ class FileListChecks : public QObject {
 
   // The context menu of `row` (-1: none), as a right-click shows it.
   std::unique_ptr<QMenu> MenuFor(int row);
-  // The row a dropped file is checked against: the one with its file name, else the
-  // selected one; -1 when that row offers no check.
-  int DropTarget(const QString& fileName) const;
-  // Starts checking `path` against `row`; false when the row offers no check.
-  bool CheckFile(int row, const QString& path);
+  // The rows a dropped file is checked against: those with its file name that offer a
+  // check, the selected one first; else the selected one when it offers a check; else none.
+  std::vector<int> DropTargets(const QString& fileName) const;
+  // Starts checking `path` against `rows` (it matches when it matches any); false when
+  // one of them offers no check.
+  bool CheckFile(const std::vector<int>& rows, const QString& path);
   FileCheckDialog* RunningCheck() const;
 
   void SetFileChooser(FileChooser chooser);
+  // How a check hashes the file at a path, in place of reading it.
+  using HashJobFor = std::function<verify::FileHasher::Job(const QString& path)>;
+  void SetHashJob(HashJobFor jobFor);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +63,7 @@ class FileListChecks : public QObject {
   QLineEdit& linkEdit_;
   QObject* viewport_ = nullptr;
   FileChooser chooser_;
+  HashJobFor jobFor_;
   QPointer<FileCheckDialog> running_;
 };
 

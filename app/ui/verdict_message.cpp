@@ -35,17 +35,29 @@ QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// "目录中第 2 行的 SHA1": which row of the list a digest is from.
+QString CatalogueSha1(const verify::Expected& expected) {
+  if (expected.row == 0) return QString::fromUtf8("目录中的 SHA1");
+  return QString::fromUtf8("目录中第 %1 行的 SHA1").arg(expected.row);
+}
+
 }  // namespace
 
 QString VerdictText(const QString& fileName, const verify::Verdict& verdict) {
   switch (verdict.kind) {
     case verify::VerdictKind::Match:
-      return QString::fromUtf8("%1\n与目录中的 SHA1 一致。\n\nSHA1：%2")
-          .arg(fileName, Utf8(verdict.actual));
-    case verify::VerdictKind::Mismatch:
-      return QString::fromUtf8(
-                 "%1\n与目录中的 SHA1 不一致！\n\n目录中的 SHA1：%2\n本地文件的 SHA1：%3")
-          .arg(fileName, Utf8(verdict.expected), Utf8(verdict.actual));
+      return QString::fromUtf8("%1\n与%2 一致。\n\nSHA1：%3")
+          .arg(fileName, CatalogueSha1(verdict.expected.front()), Utf8(verdict.actual));
+    case verify::VerdictKind::Mismatch: {
+      const QString compared = verdict.expected.size() == 1
+                                   ? CatalogueSha1(verdict.expected.front())
+                                   : QString::fromUtf8("目录中同名各行的 SHA1");
+      QString text = QString::fromUtf8("%1\n与%2 不一致！\n\n").arg(fileName, compared);
+      for (const verify::Expected& expected : verdict.expected) {
+        text += QString::fromUtf8("%1：%2\n").arg(CatalogueSha1(expected), Utf8(expected.sha1));
+      }
+      return text + QString::fromUtf8("本地文件的 SHA1：%1").arg(Utf8(verdict.actual));
+    }
     case verify::VerdictKind::Unreadable:
       return QString::fromUtf8("无法校验 %1：\n%2").arg(fileName, Utf8(verdict.reason));
     case verify::VerdictKind::Cancelled:

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace zendra {
 
-// The one message that ends a check: a green check for a match, a warning with both
-// digests (the catalogue's first) for a mismatch, an error with the reason otherwise.
+// The one message that ends a check: a green check for a match, naming the row matched,
+// a warning with the digests (the catalogue's rows first) for a mismatch, an error with
+// the reason otherwise.
 // A cancelled check shows nothing. Returns when the box is closed.
 void ShowVerdict(QWidget* parent, const QString& fileName, const verify::Verdict& verdict);
 

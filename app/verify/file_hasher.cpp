@@ -1,43 +1,62 @@
 #include "app/verify/file_hasher.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace zendra::verify {
 
-FileHasher::FileHasher(std::string path, Finished onFinished, std::size_t blockSize) {
-  worker_ =
-      std::thread([this, path = std::move(path), onFinished = std::move(onFinished), blockSize] {
-        HashResult result = HashFileSha1(path, control_, blockSize);
-        if (onFinished) onFinished(result);
-        {
-          std::lock_guard lock(mutex_);
-          result_ = std::move(result);
-        }
-        finished_.notify_all();
-      });
+struct FileHasher::Shared {
+  HashControl control;
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::optional<HashResult> result;
+  Finished onFinished;  // dropped when the hasher goes
+};
+
+FileHasher::FileHasher(std::string path, Finished onFinished, std::size_t blockSize)
+    : FileHasher([path = std::move(path), blockSize](
+                     HashControl& control) { return HashFileSha1(path, control, blockSize); },
+                 std::move(onFinished)) {}
+
+FileHasher::FileHasher(Job job, Finished onFinished) : shared_(std::make_shared<Shared>()) {
+  shared_->onFinished = std::move(onFinished);
+  std::thread([shared = shared_, job = std::move(job)] {
+    HashResult result = job(shared->control);
+    // Under the lock, so that the owner's destructor either sees the call done or keeps
+    // it from happening: the callback never runs into a half-destroyed owner.
+    std::lock_guard lock(shared->mutex);
+    if (shared->onFinished) shared->onFinished(result);
+    shared->result = std::move(result);
+    shared->finished.notify_all();
+  }).detach();
 }
 
 FileHasher::~FileHasher() {
   Cancel();
-  if (worker_.joinable()) worker_.join();
+  std::lock_guard lock(shared_->mutex);
+  shared_->onFinished = nullptr;
 }
 
-void FileHasher::Cancel() noexcept { control_.cancel = true; }
+void FileHasher::Cancel() noexcept { shared_->control.cancel = true; }
 
-std::uint64_t FileHasher::BytesDone() const noexcept { return control_.done; }
+std::uint64_t FileHasher::BytesDone() const noexcept { return shared_->control.done; }
 
-std::uint64_t FileHasher::TotalBytes() const noexcept { return control_.total; }
+std::uint64_t FileHasher::TotalBytes() const noexcept { return shared_->control.total; }
 
 HashResult FileHasher::Wait() {
-  std::unique_lock lock(mutex_);
-  finished_.wait(lock, [this] { return result_.has_value(); });
-  return *result_;
+  std::unique_lock lock(shared_->mutex);
+  shared_->finished.wait(lock, [this] { return shared_->result.has_value(); });
+  return *shared_->result;
 }
 
 std::optional<HashResult> FileHasher::WaitFor(std::chrono::milliseconds limit) {
-  std::unique_lock lock(mutex_);
-  if (!finished_.wait_for(lock, limit, [this] { return result_.has_value(); })) return {};
-  return result_;
+  std::unique_lock lock(shared_->mutex);
+  if (!shared_->finished.wait_for(lock, limit, [this] { return shared_->result.has_value(); })) {
+    return {};
+  }
+  return shared_->result;
 }
 
 }  // namespace zendra::verify

@@ -1,27 +1,29 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/verify/file_sha1.h"
 
 namespace zendra::verify {
 
-// Hashes one file on a worker thread of its own. The owner polls Progress() and may
+// Hashes one file on a worker thread of its own. The owner polls the progress and may
 // Cancel(); `onFinished` runs once on the worker thread with the result (a window hands it
-// over to its own thread). Destruction cancels and waits for the worker, which stops after
-// at most one block.
+// over to its own thread), unless the hasher is gone by then. Destruction cancels and does
+// not wait: a worker held up by the file system (a hung network mount, a stalled disk)
+// ends on its own, later, while its owner goes on.
 class FileHasher {
  public:
   using Finished = std::function<void(const HashResult&)>;
+  // What the worker runs: hashing a file, or anything that reports through the control.
+  using Job = std::function<HashResult(HashControl&)>;
 
   explicit FileHasher(std::string path, Finished onFinished = {},
                       std::size_t blockSize = kHashBlockSize);
+  FileHasher(Job job, Finished onFinished);
   ~FileHasher();
   FileHasher(const FileHasher&) = delete;
   FileHasher& operator=(const FileHasher&) = delete;
@@ -35,11 +37,9 @@ class FileHasher {
   std::optional<HashResult> WaitFor(std::chrono::milliseconds limit);
 
  private:
-  HashControl control_;
-  mutable std::mutex mutex_;
-  std::condition_variable finished_;
-  std::optional<HashResult> result_;
-  std::thread worker_;
+  struct Shared;
+  // Held by the worker too, which may outlive the hasher.
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace zendra::verify

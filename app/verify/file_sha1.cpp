@@ -53,12 +53,28 @@ std::string UpperHex(const unsigned char* bytes, unsigned count) {
   return text;
 }
 
-// Opens `path` for hashing into `file`; returns why it cannot be, empty when it can.
+// What a file that is not regular is, for the reason that refuses it.
+std::string NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return ErrorText(EISDIR);
+  const char* kind = S_ISFIFO(mode)   ? "a named pipe"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "no file";
+  return std::string("not a regular file but ") + kind;
+}
+
+// Opens `path` for hashing into `file`; returns why it cannot be, empty when it can. Looked
+// at before it is opened, so that no device is opened at all, and again once it is open
+// (without blocking, should a FIFO have taken its place), so that what is read is what
+// was looked at.
 std::string OpenForReading(const std::string& path, FileDescriptor& file, struct stat& status) {
-  file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (::stat(path.c_str(), &status) != 0) return ErrorText(errno);
+  if (!S_ISREG(status.st_mode)) return NotRegular(status.st_mode);
+  file.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.Get() < 0) return ErrorText(errno);
   if (::fstat(file.Get(), &status) != 0) return ErrorText(errno);
-  if (S_ISDIR(status.st_mode)) return ErrorText(EISDIR);
+  if (!S_ISREG(status.st_mode)) return NotRegular(status.st_mode);
   return {};
 }
 
@@ -84,10 +100,18 @@ HashResult HashFileSha1(const std::string& path, HashControl& control,
     if (std::string reason = OpenForReading(path, file, status); !reason.empty()) {
       return Failure(std::move(reason));
     }
-    if (S_ISREG(status.st_mode)) control.total = static_cast<std::uint64_t>(status.st_size);
+    control.total = static_cast<std::uint64_t>(status.st_size);
     // Doubles the kernel's read-ahead, which is what keeps a cold disk busy while we hash.
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return HashDescriptorSha1(file.Get(), control, blockSize);
+  } catch (...) {
+    return Failure(ErrorText(ENOMEM));
+  }
+}
 
+HashResult HashDescriptorSha1(int descriptor, HashControl& control,
+                              std::size_t blockSize) noexcept {
+  try {
     DigestContext context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha1(), nullptr) != 1) {
       return Failure("SHA1 is not available");
@@ -101,7 +125,7 @@ HashResult HashFileSha1(const std::string& path, HashControl& control,
       if (control.cancel.load(std::memory_order_relaxed)) {
         return {HashStatus::Cancelled, {}, bytes, {}};
       }
-      const ssize_t got = ::read(file.Get(), buffer.get(), blockSize);
+      const ssize_t got = ::read(descriptor, buffer.get(), blockSize);
       if (got < 0) {
         if (errno == EINTR) continue;
         return Failure(ErrorText(errno), bytes);

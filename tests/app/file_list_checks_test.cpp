@@ -1,6 +1,8 @@
 #include "app/ui/file_list_checks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,14 +13,17 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "app/ui/file_check_dialog.h"
 #include "platform/window/window_testing.h"
+#include "tests/support/held_hash_job.h"
 
 namespace zendra {
 namespace {
@@ -60,6 +65,19 @@ class FileListChecksTest : public testing::Test {
     const auto path = folder_ / name;
     std::ofstream(path, std::ios::binary) << content;
     return QString::fromStdString(path.string());
+  }
+
+  // Drags `path` onto the list and drops it there, as a file manager does; whether the
+  // list took it.
+  bool DropFile(const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list_.viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list_.viewport(), &drop);
+    return drop.isAccepted();
   }
 
   // Runs the event loop until the check's message is shown.
@@ -116,13 +134,13 @@ TEST_F(FileListChecksTest, TellsAMatchAMismatchAndAnUnreadableFile) {
   const QString bad = Write("bad.iso", "abd");
   const QString missing = QString::fromStdString((folder_ / "missing.iso").string());
 
-  ASSERT_TRUE(checks_.CheckFile(1, good));
+  ASSERT_TRUE(checks_.CheckFile({1}, good));
   const Shown match = AwaitMessage();
   EXPECT_TRUE(match.customIcon);  // the green check
   EXPECT_TRUE(match.text.contains(U("一致"))) << match.text.toStdString();
   EXPECT_FALSE(match.text.contains(U("不一致")));
 
-  ASSERT_TRUE(checks_.CheckFile(0, bad));
+  ASSERT_TRUE(checks_.CheckFile({0}, bad));
   const Shown mismatch = AwaitMessage();
   EXPECT_EQ(mismatch.icon, QMessageBox::Warning);
   const auto expectedAt = mismatch.text.indexOf(U(kAbc));
@@ -131,13 +149,13 @@ TEST_F(FileListChecksTest, TellsAMatchAMismatchAndAnUnreadableFile) {
   ASSERT_GE(actualAt, 0) << mismatch.text.toStdString();
   EXPECT_LT(expectedAt, actualAt);
 
-  ASSERT_TRUE(checks_.CheckFile(0, missing));
+  ASSERT_TRUE(checks_.CheckFile({0}, missing));
   const Shown unreadable = AwaitMessage();
   EXPECT_EQ(unreadable.icon, QMessageBox::Critical);
   EXPECT_TRUE(unreadable.text.contains(U("missing.iso")));
 
-  EXPECT_FALSE(checks_.CheckFile(2, good));
-  EXPECT_FALSE(checks_.CheckFile(3, good));
+  EXPECT_FALSE(checks_.CheckFile({2}, good));
+  EXPECT_FALSE(checks_.CheckFile({3}, good));
   EXPECT_EQ(checks_.RunningCheck(), nullptr);
 }
 
@@ -145,17 +163,17 @@ TEST_F(FileListChecksTest, ADropChecksTheRowOfTheSameNameElseTheSelectedOne) {
   list_.setCurrentItem(list_.topLevelItem(1));
   const struct {
     const char* name;
-    int row;
+    std::vector<int> rows;
   } cases[] = {
-      {"one.iso", 0},    {"two.iso", 1}, {"other.iso", 1},  // no such name: the selected row
-      {"three.iso", -1},                                    // its row has no digest
-      {"four.iso", -1},
+      {"one.iso", {0}},  {"two.iso", {1}}, {"other.iso", {1}},  // no such name: the selected row
+      {"three.iso", {}},                                        // its row has no digest
+      {"four.iso", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(checks_.DropTarget(U(c.name)), c.row) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(checks_.DropTargets(U(c.name)), c.rows) << c.name;
 
   list_.clearSelection();
   list_.setCurrentItem(nullptr);
-  EXPECT_EQ(checks_.DropTarget(U("other.iso")), -1);
+  EXPECT_EQ(checks_.DropTargets(U("other.iso")), std::vector<int>());
 
   // A real drop on the list's viewport: the file named like row 0 is checked against it.
   const QString file = Write("one.iso", "abc");
@@ -182,30 +200,113 @@ TEST_F(FileListChecksTest, ADropChecksTheRowOfTheSameNameElseTheSelectedOne) {
   EXPECT_FALSE(folder.isAccepted());
 }
 
-TEST_F(FileListChecksTest, CancelClosesTheDialogAndShowsNoMessage) {
-  // A pipe that nobody writes to keeps the check running until it is cancelled.
-  const auto pipe = folder_ / "endless.iso";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  ASSERT_TRUE(checks_.CheckFile(0, QString::fromStdString(pipe.string())));
+TEST_F(FileListChecksTest, CancelClosesTheDialogAtOnceAndShowsNoMessage) {
+  // A file system that holds every read, as a hung network mount does.
+  HeldHashJob held;
+  checks_.SetHashJob([&held](const QString&) { return held.Job(); });
+  ASSERT_TRUE(checks_.CheckFile({0}, Write("held.iso", "abc")));
   QPointer<FileCheckDialog> dialog = checks_.RunningCheck();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   // A second check while one runs only raises the first.
-  EXPECT_FALSE(checks_.CheckFile(1, Write("x.iso", "abc")));
+  EXPECT_FALSE(checks_.CheckFile({1}, Write("x.iso", "abc")));
+  held.AwaitStart();
 
   int messages = 0;
   ScopedMessageBoxInterceptor count([&](QMessageBox&) { ++messages; });
-  // The worker waits in open() for a writer: give it one that closes at once, so that
-  // the worker's read ends and it sees the cancel.
   auto* cancel = dialog->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), U("取消"));
   cancel->click();
-  { std::ofstream writer(pipe); }
   while (dialog) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_FALSE(held.Done()) << "the window waited for the hashing thread";
+  EXPECT_EQ(checks_.RunningCheck(), nullptr);
+  held.LetGoAndAwait();
   QCoreApplication::processEvents();
   EXPECT_EQ(messages, 0);
-  EXPECT_EQ(checks_.RunningCheck(), nullptr);
+}
+
+TEST(FileListChecks, ClosingTheWindowDoesNotWaitForTheHashingThread) {
+  HeldHashJob held;
+  QLineEdit edit;
+  auto* window = new QWidget;
+  auto* list = new QTreeWidget(window);
+  list->setColumnCount(6);
+  auto* item = new QTreeWidgetItem(list);
+  item->setText(1, U("one.iso"));
+  item->setText(2, U(kAbc));
+  auto* checks = new FileListChecks(*list, edit);
+  checks->SetHashJob([&held](const QString&) { return held.Job(); });
+  window->show();
+  ASSERT_TRUE(checks->CheckFile({0}, U("/nonexistent/one.iso")));
+  held.AwaitStart();
+  delete window;  // the dialog goes with it
+  EXPECT_FALSE(held.Done()) << "closing waited for the hashing thread";
+  held.LetGoAndAwait();
+}
+
+// A catalogue may list a name twice; a file dropped on the list is the image of either row.
+TEST_F(FileListChecksTest, ADroppedFileMatchesAnyRowOfItsNameTheSelectedFirst) {
+  constexpr char kZeros[] = "0000000000000000000000000000000000000000";
+  AddRow("same.iso", kZeros, "https://site/download/a/same.iso");  // row 5
+  AddRow("same.iso", kAbc, "https://site/download/b/same.iso");    // row 6
+  AddRow("same.iso", "", "https://site/download/c/same.iso");      // row 7, no digest
+  const QString image = Write("same.iso", "abc");
+  std::filesystem::create_directories(folder_ / "bad");
+  const QString bad = Write("bad/same.iso", "abd");
+  list_.show();
+  const struct {
+    int selected;  // -1: none
+    QString file;
+    int selectedAfter;
+    QMessageBox::Icon icon;
+    std::vector<const char*> lines;  // in the message, in this order
+  } cases[] = {
+      {5, image, 5, QMessageBox::NoIcon, {"与目录中第 6 行的 SHA1 一致。", kAbc}},
+      {4, image, 4, QMessageBox::NoIcon, {"与目录中第 6 行的 SHA1 一致。"}},
+      {0, image, 4, QMessageBox::NoIcon, {"与目录中第 6 行的 SHA1 一致。"}},
+      {-1, image, 4, QMessageBox::NoIcon, {"与目录中第 6 行的 SHA1 一致。"}},
+      {5,
+       bad,
+       5,
+       QMessageBox::Warning,
+       {"与目录中同名各行的 SHA1 不一致！", "目录中第 6 行的 SHA1：A9993E36",
+        "目录中第 5 行的 SHA1：00000000", "本地文件的 SHA1：CB4CC28D"}},
+  };
+  for (const auto& c : cases) {
+    list_.setCurrentItem(c.selected < 0 ? nullptr : list_.topLevelItem(c.selected));
+    if (c.selected < 0) list_.clearSelection();
+    ASSERT_TRUE(DropFile(c.file)) << c.selected;
+    EXPECT_EQ(list_.currentIndex().row(), c.selectedAfter) << c.selected;
+    const Shown shown = AwaitMessage();
+    EXPECT_EQ(shown.icon, c.icon) << shown.text.toStdString();
+    qsizetype at = 0;
+    for (const char* line : c.lines) {
+      at = shown.text.indexOf(U(line), at);
+      EXPECT_GE(at, 0) << line << " in " << shown.text.toStdString();
+    }
+  }
+}
+
+// A FIFO would hold the check in open() until a writer came, and a Cancel with it.
+TEST_F(FileListChecksTest, ADroppedFifoIsRefusedWithTheReason) {
+  std::filesystem::create_directories(folder_ / "fifo");
+  const auto fifo = folder_ / "fifo" / "one.iso";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Should the check wait for a writer after all, one comes after a minute, so that the
+  // test fails instead of hanging.
+  QTimer writer;
+  writer.setSingleShot(true);
+  QObject::connect(&writer, &QTimer::timeout, [&fifo] {
+    const int end = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (end >= 0) ::close(end);
+  });
+  writer.start(std::chrono::minutes(1));
+  list_.show();
+  ASSERT_TRUE(DropFile(QString::fromStdString(fifo.string())));
+  const Shown shown = AwaitMessage();
+  EXPECT_EQ(shown.icon, QMessageBox::Critical);
+  EXPECT_EQ(shown.text, U("无法校验 one.iso：\nnot a regular file but a named pipe"));
 }
 
 TEST(FileListChecks, GoesWithItsListWithoutTouchingItHalfDestroyed) {

@@ -1,5 +1,6 @@
 #include "app/verify/file_sha1.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "app/verify/file_hasher.h"
 #include "app/verify/sha1_text.h"
+#include "tests/support/held_hash_job.h"
 
 namespace zendra::verify {
 namespace {
@@ -104,26 +108,34 @@ TEST(HashFileSha1, ACancelBeforeTheFirstBlockReadsNothing) {
 // worker stands without any clock.
 class PipeFeed {
  public:
-  explicit PipeFeed(const TemporaryFolder& folder) : path_((folder.Path() / "feed").string()) {
-    ::mkfifo(path_.c_str(), 0600);
+  PipeFeed() {
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) == 0) {
+      reader_ = ends[0];
+      writer_ = ends[1];
+    }
   }
   ~PipeFeed() {
-    if (writer_) std::fclose(writer_);
+    Close();
+    if (reader_ >= 0) ::close(reader_);
   }
-  const std::string& Path() const { return path_; }
-  void Open() { writer_ = std::fopen(path_.c_str(), "wb"); }  // blocks until the reader opens
-  void Send(const std::string& bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), writer_);
-    std::fflush(writer_);
+  // What a hasher runs to hash what the pipe gives.
+  FileHasher::Job Job() const {
+    return [reader = reader_](HashControl& control) {
+      return HashDescriptorSha1(reader, control, kHashBlockSize);
+    };
+  }
+  void Send(const std::string& bytes) const {
+    ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void Close() {
-    std::fclose(writer_);
-    writer_ = nullptr;
+    if (writer_ >= 0) ::close(writer_);
+    writer_ = -1;
   }
 
  private:
-  std::string path_;
-  std::FILE* writer_ = nullptr;
+  int reader_ = -1;
+  int writer_ = -1;
 };
 
 void AwaitBytes(const FileHasher& hasher, std::uint64_t count) {
@@ -131,18 +143,18 @@ void AwaitBytes(const FileHasher& hasher, std::uint64_t count) {
 }
 
 TEST(FileHasher, ReportsProgressAndFinishesOnItsOwnThread) {
-  TemporaryFolder folder;
-  PipeFeed feed(folder);
+  PipeFeed feed;
+  std::mutex mutex;
   int finishedCalls = 0;
   std::thread::id finishedOn;
   HashResult reported;
   {
-    FileHasher hasher(feed.Path(), [&](const HashResult& result) {
+    FileHasher hasher(feed.Job(), [&](const HashResult& result) {
+      std::lock_guard lock(mutex);
       ++finishedCalls;
       finishedOn = std::this_thread::get_id();
       reported = result;
     });
-    feed.Open();
     feed.Send("ab");
     AwaitBytes(hasher, 2);
     EXPECT_FALSE(hasher.WaitFor(std::chrono::milliseconds(0)).has_value());
@@ -153,16 +165,15 @@ TEST(FileHasher, ReportsProgressAndFinishesOnItsOwnThread) {
     EXPECT_EQ(result.sha1, "A9993E364706816ABA3E25717850C26C9CD0D89D");
     EXPECT_EQ(hasher.BytesDone(), 3u);
   }
+  std::lock_guard lock(mutex);
   EXPECT_EQ(finishedCalls, 1);
   EXPECT_NE(finishedOn, std::this_thread::get_id());
   EXPECT_EQ(reported.sha1, "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
 
 TEST(FileHasher, StopsAtTheNextBlockAfterACancel) {
-  TemporaryFolder folder;
-  PipeFeed feed(folder);
-  FileHasher hasher(feed.Path());
-  feed.Open();
+  PipeFeed feed;
+  FileHasher hasher(feed.Job(), {});
   feed.Send("first");
   AwaitBytes(hasher, 5);
   hasher.Cancel();
@@ -172,6 +183,50 @@ TEST(FileHasher, StopsAtTheNextBlockAfterACancel) {
   EXPECT_EQ(result.status, HashStatus::Cancelled);
   EXPECT_LE(result.bytes, 11u);
   EXPECT_TRUE(result.sha1.empty());
+}
+
+TEST(FileHasher, ItsOwnerGoesOnWhileTheWorkerIsHeldUp) {
+  HeldHashJob worker;
+  bool finished = false;
+  auto hasher = std::make_unique<FileHasher>(worker.Job(),
+                                             [&finished](const HashResult&) { finished = true; });
+  hasher->Cancel();
+  hasher.reset();
+  EXPECT_FALSE(worker.Done()) << "the hasher waited for its worker";
+  worker.LetGoAndAwait();
+  // Its owner has gone: the result is no longer handed over.
+  EXPECT_FALSE(finished);
+}
+
+TEST(HashFileSha1, RefusesAnythingButARegularFileWithoutWaiting) {
+  TemporaryFolder folder;
+  const std::string fifo = (folder.Path() / "image.iso").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      // No writer ever comes: open() would wait for one forever.
+      {fifo, "not a regular file but a named pipe"},
+      {"/dev/null", "not a regular file but a character device"},
+      {"/dev/zero", "not a regular file but a character device"},  // would never end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnreadableReason(c.path), c.reason) << c.path;
+    FileHasher hasher(c.path);
+    auto result = hasher.WaitFor(std::chrono::minutes(1));
+    if (!result) {
+      ADD_FAILURE() << c.path << " is still being read";
+      // Lets a worker waiting in open() go, so that the test ends.
+      const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+      hasher.Cancel();
+      if (writer >= 0) ::close(writer);
+      result = hasher.Wait();
+    }
+    EXPECT_EQ(result->status, HashStatus::Failed) << c.path;
+    EXPECT_EQ(result->reason, c.reason) << c.path;
+    EXPECT_EQ(hasher.TotalBytes(), 0u);
+  }
 }
 
 TEST(ParseSha1, AcceptsExactlyFortyHexDigits) {

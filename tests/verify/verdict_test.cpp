@@ -33,12 +33,43 @@ TEST(Verdict, JudgesWhatTheHashFound) {
     const auto verdict = Judge(c.result, c.expected);
     EXPECT_EQ(verdict.kind, c.kind) << c.expected;
     if (c.kind == VerdictKind::Mismatch) {
-      EXPECT_EQ(verdict.expected, c.expected);
+      ASSERT_EQ(verdict.expected.size(), 1u);
+      EXPECT_EQ(verdict.expected[0].sha1, c.expected);
       EXPECT_EQ(verdict.actual, kAbc);
     }
     if (c.kind == VerdictKind::Unreadable) {
       EXPECT_FALSE(verdict.reason.empty());
     }
+  }
+}
+
+// Rows that share a file's name: the file is the image of any of them.
+TEST(Verdict, AFileMatchesAnyOfItsCandidatesTheFirstNamed) {
+  constexpr char kZeros[] = "0000000000000000000000000000000000000000";
+  const HashResult abc{HashStatus::Done, kAbc, 3, {}};
+  const struct {
+    std::vector<Expected> candidates;
+    VerdictKind kind;
+    std::vector<std::size_t> rows;  // of the verdict's digests
+  } cases[] = {
+      {{{kZeros, 1}, {kAbc, 2}}, VerdictKind::Match, {2}},
+      {{{kAbc, 2}, {kZeros, 1}}, VerdictKind::Match, {2}},
+      // The same digest in two rows: the first given is named.
+      {{{kAbc, 3}, {"a9993e364706816aba3e25717850c26c9cd0d89d", 1}}, VerdictKind::Match, {3}},
+      {{{kZeros, 1}, {std::string(40, 'F'), 2}}, VerdictKind::Mismatch, {1, 2}},
+      // A row whose cell is no digest takes no part.
+      {{{"没有数据", 1}, {kAbc, 2}}, VerdictKind::Match, {2}},
+      {{{"没有数据", 1}, {kZeros, 2}}, VerdictKind::Mismatch, {2}},
+      {{{"没有数据", 1}}, VerdictKind::Unreadable, {}},
+      {{}, VerdictKind::Unreadable, {}},
+  };
+  for (const auto& c : cases) {
+    const auto verdict = Judge(abc, c.candidates);
+    EXPECT_EQ(verdict.kind, c.kind) << testing::PrintToString(c.rows);
+    std::vector<std::size_t> rows;
+    for (const auto& expected : verdict.expected) rows.push_back(expected.row);
+    EXPECT_EQ(rows, c.rows);
+    if (c.kind == VerdictKind::Match) EXPECT_EQ(verdict.expected[0].sha1, kAbc);
   }
 }
 
@@ -50,7 +81,8 @@ TEST(Verdict, VerifyFileReadsTheFileOnlyForAValidDigest) {
   EXPECT_EQ(VerifyFile(file, kAbc).kind, VerdictKind::Match);
   const auto wrong = VerifyFile(file, "0000000000000000000000000000000000000000");
   EXPECT_EQ(wrong.kind, VerdictKind::Mismatch);
-  EXPECT_EQ(wrong.expected, "0000000000000000000000000000000000000000");
+  ASSERT_EQ(wrong.expected.size(), 1u);
+  EXPECT_EQ(wrong.expected[0].sha1, "0000000000000000000000000000000000000000");
   EXPECT_EQ(wrong.actual, kAbc);
   EXPECT_EQ(VerifyFile(file + ".missing", kAbc).kind, VerdictKind::Unreadable);
   EXPECT_EQ(VerifyFile(file + ".missing", "abc").reason, "not a SHA1 digest");
