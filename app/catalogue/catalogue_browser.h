@@ -27,6 +27,7 @@ struct CatalogueState {
 struct HomePageOutcome {
   std::int32_t status = 0;  // 0: no answer
   SendFailure failure = SendFailure::None;
+  std::int32_t proxyStatus = 0;  // the proxy's refusal, when it refused
 };
 
 // The catalogue site as a cascade of lists: loads the home page and the lists below it,

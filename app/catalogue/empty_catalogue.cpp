@@ -1,20 +1,16 @@
 #include "app/catalogue/empty_catalogue.h"
 
+#include "app/catalogue/send_failure_reason.h"
+
 namespace zendra {
 
 std::string EmptyCatalogueReason(const HomePageOutcome& outcome) {
-  switch (outcome.failure) {
-    case SendFailure::Unreachable:
-      return "site unreachable";
-    case SendFailure::Tls:
-      return "TLS failure";
-    case SendFailure::Other:
-      return "no answer from the site";
-    case SendFailure::None:
-      break;
-  }
+  if (outcome.failure != SendFailure::None)
+    return SendFailureReason(outcome.failure, outcome.proxyStatus);
   // No failure and no status: there was no request object to send with.
   if (outcome.status == 0) return "no answer from the site";
+  // Only a proxy sends it; through a plain-HTTP proxy it arrives as the answer itself.
+  if (outcome.status == 407) return SendFailureReason(SendFailure::ProxyAuthentication, 407);
   if (outcome.status != 200) return "HTTP status " + std::to_string(outcome.status);
   return "no catalogue in the answer";
 }

@@ -6,8 +6,8 @@
 
 namespace zendra {
 
-// Why start-up ended without a single category, in a few words: "site unreachable",
-// "TLS failure", "HTTP status N", "no catalogue in the answer".
+// Why start-up ended without a single category, in a few words: a failure's reason
+// (SendFailureReason), "HTTP status N", "no catalogue in the answer".
 std::string EmptyCatalogueReason(const HomePageOutcome& outcome);
 
 }  // namespace zendra

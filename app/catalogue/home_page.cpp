@@ -33,6 +33,7 @@ Text CatalogueBrowser::RequestHomePage(Text* cookies, Text& returnedCookies) {
                                            .noRedirect = true,
                                            .requestObject = request});
   homePage_.failure = request->LastSendFailure();
+  homePage_.proxyStatus = request->LastProxyStatus();
   return DecodeResponseText(body);
 }
 

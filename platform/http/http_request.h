@@ -18,9 +18,13 @@ inline constexpr std::int32_t kOptionEnableRedirects = 6;
 // Why the last Send brought no answer.
 enum class SendFailure : std::int32_t {
   None,         // an answer came, or nothing was sent
-  Unreachable,  // no connection: name unknown, refused, timed out, proxy unreachable
+  Unreachable,  // no connection to the site: name unknown, refused, timed out
   Tls,          // connected, but the TLS handshake or the certificate check failed
   Other,
+  // A proxy stood between: the failure was the proxy's, not the site's.
+  ProxyUnreachable,     // no connection to the proxy, or no answer from it
+  ProxyAuthentication,  // the proxy wants (other) credentials: 407, or SOCKS's refusal
+  ProxyRefused,         // the proxy would not open the way to the site (ProxyStatus says how)
 };
 
 // The HTTP request component. Every member reports failure as the empty value of its
@@ -49,6 +53,9 @@ class HttpRequest : public AutomationObject {
   virtual std::int32_t Status() noexcept = 0;
   // Not a member the catalogue calls; start-up reads it to say why it found nothing.
   virtual SendFailure LastSendFailure() noexcept { return SendFailure::None; }
+  // The proxy's answer to the last Send's tunnel when it refused or wanted credentials:
+  // the HTTP status of its CONNECT answer, or the SOCKS5 reply code; 0 otherwise.
+  virtual std::int32_t LastProxyStatus() noexcept { return 0; }
 };
 
 template <>
