@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <string_view>
 
 #include "app/cli/table_output.h"
 #include "app/cli/terminal_text.h"
@@ -10,7 +11,11 @@
 namespace zendra::cli {
 namespace {
 
-std::optional<std::size_t> Position(const std::string& value) {
+constexpr std::string_view kPositionForm = "pos:";
+constexpr std::string_view kIdForm = "id:";
+constexpr std::string_view kNameForm = "name:";
+
+std::optional<std::size_t> Position(std::string_view value) {
   if (value.empty() ||
       !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
@@ -21,11 +26,48 @@ std::optional<std::size_t> Position(const std::string& value) {
   return position;
 }
 
+// What a value asks for: each of the three kinds, or only the one its prefix names.
+struct Sought {
+  std::optional<std::string_view> name;
+  std::optional<std::string_view> id;
+  std::optional<std::size_t> position;
+};
+
+Sought Read(std::string_view value) {
+  if (value.substr(0, kPositionForm.size()) == kPositionForm) {
+    return {.position = Position(value.substr(kPositionForm.size())).value_or(0)};
+  }
+  if (value.substr(0, kIdForm.size()) == kIdForm) return {.id = value.substr(kIdForm.size())};
+  if (value.substr(0, kNameForm.size()) == kNameForm) {
+    return {.name = value.substr(kNameForm.size())};
+  }
+  return {.name = value, .id = value, .position = Position(value)};
+}
+
+bool HasIds(const std::vector<PickItem>& items) {
+  return std::any_of(items.begin(), items.end(),
+                     [](const PickItem& item) { return !item.id.empty(); });
+}
+
+// The items a value names, each on a line of the forms that say it.
+std::string Candidates(const std::vector<PickItem>& items, const std::vector<std::size_t>& which) {
+  const bool withIds = HasIds(items);
+  std::vector<std::vector<std::string>> rows;
+  for (const std::size_t i : which) {
+    std::vector<std::string> row{"  " + std::string(kPositionForm) + std::to_string(i + 1)};
+    if (withIds) row.push_back(std::string(kIdForm) + items[i].id);
+    row.push_back(std::string(kNameForm) + items[i].name);
+    rows.push_back(std::move(row));
+  }
+  std::ostringstream out;
+  WriteAlignedRows(out, std::move(rows));
+  return out.str();
+}
+
 }  // namespace
 
 std::string ChoiceList(const std::vector<PickItem>& items) {
-  const bool withIds = std::any_of(items.begin(), items.end(),
-                                   [](const PickItem& item) { return !item.id.empty(); });
+  const bool withIds = HasIds(items);
   Table table;
   table.columns = withIds ? std::vector<std::string>{"  ID", "id", "name"}
                           : std::vector<std::string>{"  ID", "name"};
@@ -42,12 +84,12 @@ std::string ChoiceList(const std::vector<PickItem>& items) {
 
 Pick ResolvePick(const std::string& what, const std::string& value,
                  const std::vector<PickItem>& items) {
+  const Sought sought = Read(value);
   std::vector<std::size_t> matches;
-  const auto position = Position(value);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const bool byName = items[i].name == value;
-    const bool byId = !items[i].id.empty() && items[i].id == value;
-    const bool byPosition = position && *position == i + 1;
+    const bool byName = sought.name && items[i].name == *sought.name;
+    const bool byId = sought.id && !items[i].id.empty() && items[i].id == *sought.id;
+    const bool byPosition = sought.position && *sought.position == i + 1;
     if (byName || byId || byPosition) matches.push_back(i);
   }
   if (matches.size() == 1) return {matches.front(), {}};
@@ -58,9 +100,9 @@ Pick ResolvePick(const std::string& what, const std::string& value,
   } else if (matches.empty()) {
     message = "unknown " + what + " " + Quoted(value) + "; choose one of:\n" + ChoiceList(items);
   } else {
-    message = "ambiguous " + what + " " + Quoted(value) + ": it names";
-    for (const std::size_t match : matches) message += " " + std::to_string(match + 1);
-    message += "; give the position. Choices:\n" + ChoiceList(items);
+    message = "ambiguous " + what + " " + Quoted(value) + "; say which with " +
+              (HasIds(items) ? "pos:N, id:X or name:TEXT" : "pos:N or name:TEXT") + ":\n" +
+              Candidates(items, matches);
   }
   return {std::nullopt, message};
 }

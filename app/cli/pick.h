@@ -18,9 +18,11 @@ struct Pick {
   std::string error;                 // set when index is not: the whole message
 };
 
-// The item that value names: its exact name, its id or its position from 1. A value
-// that names no item, or names more than one, is an error listing every choice, so the
-// user can retry with a position, which is always unique.
+// The item that value names. "pos:N" names the item at position N (from 1), "id:X" the item
+// whose id is X and "name:TEXT" the item named TEXT, so that every item can be said alone
+// whatever its name and id look like; a value without one of these prefixes may be any of
+// the three. A value that names no item is an error listing every choice; one that names
+// more than one is an error listing those it names, each with the forms that say it.
 Pick ResolvePick(const std::string& what, const std::string& value,
                  const std::vector<PickItem>& items);
 

@@ -73,6 +73,18 @@ TEST(BashCompletion, OffersEverySubcommandAndItsOptions) {
   const std::string verifyOptions = complete("zendra verify --");
   EXPECT_NE(verifyOptions.find("--sha1\n"), std::string::npos);
   EXPECT_EQ(verifyOptions.find("--format\n"), std::string::npos);
+  // A pick's forms, but no value: that would ask the site on every Tab.
+  const std::vector<std::pair<std::string, std::string>> forms{
+      {"zendra files --category \"\"", "pos:\nid:\nname:\n"},
+      {"zendra files --product p", "pos:\n"},
+      {"zendra link --language n", "name:\n"},
+      {"zendra link --file \"\"", "pos:\nname:\n"},
+      {"zendra link --file i", "\n"},
+      // bash splits "pos:" into a word of its own.
+      {"zendra files --category pos : \"\"", "\n"},
+      {"zendra verify f --sha1 \"\"", "\n"},
+  };
+  for (const auto& [words, reply] : forms) EXPECT_EQ(complete(words), reply) << words;
   // Its operand is a local file.
   EXPECT_EQ(complete("zendra verify \"" + script.parent_path().string() + "/zendra.bash-c\""),
             script.string() + "\n");

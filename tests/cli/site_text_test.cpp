@@ -8,10 +8,10 @@
 
 #include "app/cli/display_width.h"
 #include "app/cli/table_output.h"
-#include "site/catalogue_answers.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/output_checks.h"
 #include "tests/cli/program_runner.h"
+#include "tests/cli/raw_answers.h"
 
 namespace zendra::cli {
 namespace {
@@ -35,41 +35,13 @@ site::Catalogue HostileCatalogue() {
   return catalogue;
 }
 
-// The JSON escapes \u0000-\u001f of an answer as the raw bytes a careless site sends:
-// the lists are cut out of the text, so only raw bytes reach them.
-std::string WithRawControls(const std::string& answer) {
-  std::string raw;
-  for (std::size_t i = 0; i < answer.size(); ++i) {
-    if (answer.compare(i, 4, "\\u00") == 0 && i + 6 <= answer.size()) {
-      raw += static_cast<char>(std::stoi(answer.substr(i + 4, 2), nullptr, 16));
-      i += 5;
-    } else {
-      raw += answer[i];
-    }
-  }
-  return raw;
-}
-
 class SiteTextTest : public CommandLineTest {
  protected:
   SiteTextTest() : CommandLineTest(HostileCatalogue()) {}
 
   void SetUp() override {
     CommandLineTest::SetUp();
-    const site::Catalogue& catalogue = site_.Content();
-    site_.SetResponder([&catalogue](
-                           const site::LoggedRequest& request) -> std::optional<site::Reply> {
-      const std::string id = request.body.substr(request.body.find('=') + 1);
-      if (request.path == "/Category/Index") {
-        return site::Reply{.body =
-                               WithRawControls(site::ProductsAnswer(catalogue.FindCategory(id)))};
-      }
-      if (request.path == "/Category/GetLang") {
-        return site::Reply{.body =
-                               WithRawControls(site::LanguagesAnswer(catalogue.FindProduct(id)))};
-      }
-      return std::nullopt;
-    });
+    site_.SetResponder(RawControlLists(site_.Content()));
     dir_ = std::filesystem::temp_directory_path() /
            ("zendra-site-text-" + std::to_string(getpid()) + "-" +
             testing::UnitTest::GetInstance()->current_test_info()->name());
