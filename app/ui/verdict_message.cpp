@@ -41,6 +41,12 @@ QString CatalogueSha1(const verify::Expected& expected) {
   return QString::fromUtf8("目录中第 %1 行的 SHA1").arg(expected.row);
 }
 
+// The same, short enough that a digest stays on its line.
+QString RowSha1(const verify::Expected& expected) {
+  if (expected.row == 0) return QString::fromUtf8("目录中的 SHA1");
+  return QString::fromUtf8("第 %1 行的 SHA1").arg(expected.row);
+}
+
 }  // namespace
 
 QString VerdictText(const QString& fileName, const verify::Verdict& verdict) {
@@ -54,7 +60,7 @@ QString VerdictText(const QString& fileName, const verify::Verdict& verdict) {
                                    : QString::fromUtf8("目录中同名各行的 SHA1");
       QString text = QString::fromUtf8("%1\n与%2 不一致！\n\n").arg(fileName, compared);
       for (const verify::Expected& expected : verdict.expected) {
-        text += QString::fromUtf8("%1：%2\n").arg(CatalogueSha1(expected), Utf8(expected.sha1));
+        text += QString::fromUtf8("%1：%2\n").arg(RowSha1(expected), Utf8(expected.sha1));
       }
       return text + QString::fromUtf8("本地文件的 SHA1：%1").arg(Utf8(verdict.actual));
     }

@@ -270,8 +270,8 @@ TEST_F(FileListChecksTest, ADroppedFileMatchesAnyRowOfItsNameTheSelectedFirst) {
        bad,
        5,
        QMessageBox::Warning,
-       {"与目录中同名各行的 SHA1 不一致！", "目录中第 6 行的 SHA1：A9993E36",
-        "目录中第 5 行的 SHA1：00000000", "本地文件的 SHA1：CB4CC28D"}},
+       {"与目录中同名各行的 SHA1 不一致！", "第 6 行的 SHA1：A9993E36", "第 5 行的 SHA1：00000000",
+        "本地文件的 SHA1：CB4CC28D"}},
   };
   for (const auto& c : cases) {
     list_.setCurrentItem(c.selected < 0 ? nullptr : list_.topLevelItem(c.selected));
