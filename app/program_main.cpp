@@ -11,8 +11,8 @@
 
 #include "app/bundled_site.h"
 #include "app/catalogue/catalogue_browser.h"
-#include "app/catalogue/empty_catalogue.h"
 #include "app/catalogue/fixed_values.h"
+#include "app/catalogue/query_outcome.h"
 #include "app/desktop_identity.h"
 #include "app/ui/file_list_checks.h"
 #include "app/ui/main_window.h"
@@ -70,8 +70,8 @@ void PassOnHeldMessages() {
 
 // Empty lists alone leave a new user guessing; one line says why, nothing more.
 void ExplainEmptyCatalogue(MainWindow& window, const CatalogueBrowser& browser) {
-  if (!browser.State().CategoryIds.empty()) return;
-  const std::string reason = EmptyCatalogueReason(browser.LastHomePage());
+  if (!browser.LastHomePage().Failed()) return;
+  const std::string reason = FailureReason(browser.LastHomePage());
   const std::string address(browser.BaseUrl().begin(), browser.BaseUrl().end());
   std::fprintf(stderr, "zendra: no catalogue from %s: %s\n", address.c_str(), reason.c_str());
   window.ShowEmptyListNote(
@@ -99,7 +99,7 @@ void ConnectHandlers(MainWindow& window, CatalogueBrowser& browser) {
   QObject::connect(&window, &MainWindow::fileListDoubleClicked, &window,
                    [&browser](std::int32_t row) { browser.OnFileDoubleClicked(row); });
   // Owned by the list: its context menu and the checks of dropped files.
-  new FileListChecks(window.fileList(), window.linkEdit());
+  new FileListChecks(window.fileList(), window.linkEdit(), browser.Rows());
 }
 
 int ProgramMain(int argc, char** argv) {

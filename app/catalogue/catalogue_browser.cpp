@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/catalogue/fixed_values.h"
+#include "json/json_object.h"
 #include "platform/codepage/code_page.h"
 #include "web/decode_response_text.h"
 #include "web/web_request.h"
@@ -34,12 +35,71 @@ const Text* IdOfPick(std::int32_t index, const TextArray& ids) {
 CatalogueBrowser::CatalogueBrowser(Text baseUrl, CatalogueView& view)
     : baseUrl_(std::move(baseUrl)), view_(view) {}
 
-Text CatalogueBrowser::Query(const Text& path, const Text& body) {
+CatalogueBrowser::Answer CatalogueBrowser::Query(const Text& path, const Text& body) {
   // The base URL ends in a slash and every path begins with one.
   const Text url = baseUrl_.substr(0, baseUrl_.size() - 1) + path;
-  const Bytes answer = WebRequest(
-      url, {.method = 1, .body = body, .cookies = &state_.SiteCookies, .headers = UserAgentLine()});
-  return DecodeResponseText(answer);
+  // Our own request object, so that a failure can be told apart afterwards.
+  const ObjectRef<HttpRequest> request = CreateHttpRequest();
+  Answer answer;
+  if (request.IsEmpty()) return answer;
+  const Bytes bytes = WebRequest(url, {.method = 1,
+                                       .body = body,
+                                       .cookies = &state_.SiteCookies,
+                                       .headers = UserAgentLine(),
+                                       .status = &answer.outcome.status,
+                                       .requestObject = request});
+  answer.outcome.failure = request->LastSendFailure();
+  answer.outcome.proxyStatus = request->LastProxyStatus();
+  answer.text = DecodeResponseText(bytes);
+  return answer;
+}
+
+bool CatalogueBrowser::AnswersAList(const Answer& answer, std::int32_t items) {
+  if (items > 0) return true;
+  // No items: an empty list when the site answered it, not when it failed or sent
+  // something that is no JSON document (an error page).
+  if (answer.outcome.failure != SendFailure::None || answer.outcome.status != 200) return false;
+  JsonObject document;
+  return document.Parse(answer.text);
+}
+
+std::vector<CatalogueItem> CatalogueBrowser::Items(CatalogueList list) const {
+  const TextArray& names = listItems_[static_cast<std::size_t>(list)];
+  const TextArray& ids = list == CatalogueList::Categories ? state_.CategoryIds
+                         : list == CatalogueList::Products ? state_.ProductIds
+                                                           : state_.LanguageIds;
+  std::vector<CatalogueItem> items;
+  for (std::size_t i = 0; i < names.size() && i < ids.size(); ++i)
+    items.push_back({names[i], ids[i]});
+  return items;
+}
+
+void CatalogueBrowser::Fill(CatalogueList list, TextArray items) {
+  view_.FillList(list, items);
+  listItems_[static_cast<std::size_t>(list)] = std::move(items);
+}
+
+void CatalogueBrowser::EmptyFiles() {
+  view_.EmptyFileList();
+  rows_.clear();
+  fileList_ = FileListOutcome();
+  view_.SetLink(Text());
+}
+
+std::optional<QueryOutcome> CatalogueBrowser::LoadBelow(CatalogueList list, std::int32_t index,
+                                                        LanguageCascade cascade) {
+  switch (list) {
+    case CatalogueList::Categories:
+      if (const Text* id = IdOfPick(index, state_.CategoryIds)) return LoadProducts(*id);
+      break;
+    case CatalogueList::Products:
+      if (const Text* id = IdOfPick(index, state_.ProductIds)) return LoadLanguages(*id, cascade);
+      break;
+    case CatalogueList::Languages:
+      if (const Text* id = IdOfPick(index, state_.LanguageIds)) return LoadFiles(*id).list;
+      break;
+  }
+  return std::nullopt;
 }
 
 void CatalogueBrowser::OnMainWindowCreated() {
@@ -54,25 +114,25 @@ void CatalogueBrowser::OnMainWindowCreated() {
 
 void CatalogueBrowser::OnCategorySelected(std::int32_t index) {
   BusyScope busy(view_);
-  if (const Text* id = IdOfPick(index, state_.CategoryIds)) LoadProducts(*id);
+  LoadBelow(CatalogueList::Categories, index);
 }
 
 void CatalogueBrowser::OnProductSelected(std::int32_t index) {
   BusyScope busy(view_);
-  if (const Text* id = IdOfPick(index, state_.ProductIds)) LoadLanguages(*id);
+  LoadBelow(CatalogueList::Products, index);
 }
 
 void CatalogueBrowser::OnLanguageSelected(std::int32_t index) {
   if (state_.LanguageIds.empty()) return;
   BusyScope busy(view_);
-  if (const Text* id = IdOfPick(index, state_.LanguageIds)) LoadFiles(*id);
+  LoadBelow(CatalogueList::Languages, index);
 }
 
 void CatalogueBrowser::OnFileDoubleClicked(std::int32_t row) {
   static const Text message = Cp936FromUtf8("下载链接复制到剪切板成功！");
   static const Text title = Cp936FromUtf8("提示：");
-  const Text* picked = IdOfPick(row, rowLinks_);
-  const Text link = picked ? *picked : Text();
+  const bool isRow = row >= 0 && row < static_cast<std::int32_t>(rows_.size());
+  const Text link = isRow ? rows_[static_cast<std::size_t>(row)].Cell(FileColumn::Link) : Text();
   view_.SetLink(link);
   if (view_.CopyToClipboard(link)) view_.ShowMessage(message, title);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/catalogue/catalogue_view.h"
-#include "platform/http/http_request.h"
+#include "app/catalogue/file_row.h"
+#include "app/catalogue/query_outcome.h"
 #include "platform/types.h"
 
 namespace zendra {
@@ -22,17 +25,17 @@ struct CatalogueState {
   TextArray FileIds;
 };
 
-// How the last home-page request ended: what start-up tells the user when it found no
-// catalogue.
-struct HomePageOutcome {
-  std::int32_t status = 0;  // 0: no answer
-  SendFailure failure = SendFailure::None;
-  std::int32_t proxyStatus = 0;  // the proxy's refusal, when it refused
+// An item of one of the three lists that a pick can take: its text as the list shows it
+// and the id that belongs to it.
+struct CatalogueItem {
+  Text name;
+  Text id;
 };
 
 // The catalogue site as a cascade of lists: loads the home page and the lists below it,
 // answers the user's picks, and shows everything through its view. Requests block the
-// caller until the answer is in; every failure leaves the lists as the answers give them.
+// caller until the answer is in; every failure leaves the lists as the answers give them,
+// and each load says how its query ended.
 class CatalogueBrowser {
  public:
   // baseUrl: the HTTPS address of the catalogue's home page, ending in a slash.
@@ -42,23 +45,33 @@ class CatalogueBrowser {
 
   const CatalogueState& State() const noexcept { return state_; }
   const Text& BaseUrl() const noexcept { return baseUrl_; }
-  const HomePageOutcome& LastHomePage() const noexcept { return homePage_; }
+  // The items of a list that have an id, in the list's order.
+  std::vector<CatalogueItem> Items(CatalogueList list) const;
+  // The file list's rows as they were read, row k shown as row k of the view.
+  const std::vector<FileRow>& Rows() const noexcept { return rows_; }
+  const QueryOutcome& LastHomePage() const noexcept { return homePage_; }
+  const FileListOutcome& LastFileList() const noexcept { return fileList_; }
 
   // Loads the home page, starts the running cookie text and fills the category list
   // with its first item selected.
-  void LoadHomePage();
+  QueryOutcome LoadHomePage();
   // The products of a category; without an id, of the first category.
-  void LoadProducts(const std::optional<Text>& categoryId = std::nullopt);
+  QueryOutcome LoadProducts(const std::optional<Text>& categoryId = std::nullopt);
   // Whether LoadLanguages goes on to the files of the first language, as the window's
   // cascade does, or stops at the language list (a command that needs no files).
   enum class LanguageCascade { WithFiles, ListOnly };
   // The languages of a product, then the files of its first language; without an id,
-  // of the first product.
-  void LoadLanguages(const std::optional<Text>& productId = std::nullopt,
-                     LanguageCascade cascade = LanguageCascade::WithFiles);
+  // of the first product. Says how the language query ended.
+  QueryOutcome LoadLanguages(const std::optional<Text>& productId = std::nullopt,
+                             LanguageCascade cascade = LanguageCascade::WithFiles);
   // The files of the current product in one language, one row per file; without an id,
   // in the first language.
-  void LoadFiles(const std::optional<Text>& languageId = std::nullopt);
+  FileListOutcome LoadFiles(const std::optional<Text>& languageId = std::nullopt);
+  // What picking item `index` of `list` asks for: the products of a category, the
+  // languages of a product (with the cascade given), the files of a language. Nothing
+  // for an item without an id.
+  std::optional<QueryOutcome> LoadBelow(CatalogueList list, std::int32_t index,
+                                        LanguageCascade cascade = LanguageCascade::WithFiles);
 
   // Start-up once the view is shown: the home page and the first of every list.
   void OnMainWindowCreated();
@@ -70,16 +83,26 @@ class CatalogueBrowser {
   void OnFileDoubleClicked(std::int32_t row);
 
  private:
-  Text Query(const Text& path, const Text& body);
+  struct Answer {
+    Text text;
+    QueryOutcome outcome;
+  };
+  Answer Query(const Text& path, const Text& body);
+  // Whether an answer that yielded `items` items held the catalogue's list.
+  static bool AnswersAList(const Answer& answer, std::int32_t items);
   Text RequestHomePage(Text* cookies, Text& returnedCookies);
-
-  HomePageOutcome homePage_;
+  // Fills a list of the view and keeps its items for picks.
+  void Fill(CatalogueList list, TextArray items);
+  void EmptyFiles();
 
   Text baseUrl_;
   CatalogueView& view_;
   CatalogueState state_;
-  // The download link of each row of the file list, as the rows were filled.
-  TextArray rowLinks_;
+  // The items of the three lists as they were filled.
+  std::array<TextArray, 3> listItems_;
+  std::vector<FileRow> rows_;
+  QueryOutcome homePage_;
+  FileListOutcome fileList_;
 };
 
 }  // namespace zendra

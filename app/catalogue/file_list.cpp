@@ -22,39 +22,44 @@ Text WithoutControlCharacters(std::string_view text) {
 
 }  // namespace
 
-void CatalogueBrowser::LoadFiles(const std::optional<Text>& languageId) {
+FileListOutcome CatalogueBrowser::LoadFiles(const std::optional<Text>& languageId) {
   JsonObject details;
-  if (!languageId && state_.LanguageIds.empty()) return;
+  if (!languageId && state_.LanguageIds.empty()) return {};
   const Text id = languageId ? *languageId : state_.LanguageIds.front();
 
-  const Text answer =
+  Answer list =
       Query("/Category/GetList", "id=" + state_.CurrentProductId + "&lang=" + id + "&filter=true");
-  const std::int32_t count = ExtractBetween(answer, "\"id\":\"", "\",\"name", state_.FileIds);
+  const std::int32_t count = ExtractBetween(list.text, "\"id\":\"", "\",\"name", state_.FileIds);
+  list.outcome.catalogue = AnswersAList(list, count);
 
-  view_.EmptyFileList();
-  rowLinks_.clear();
-  view_.SetLink(Text());
+  EmptyFiles();
+  fileList_.list = list.outcome;
+  fileList_.files = state_.FileIds.size();
 
   for (std::int32_t i = 0; i < count; ++i) {
+    const Answer answer = Query("/Category/GetProduct", "id=" + state_.FileIds[i]);
     // The first answer that is not a document ends the list; the rows so far stay.
-    if (!details.Parse(Query("/Category/GetProduct", "id=" + state_.FileIds[i]))) break;
-    const Text fileName = details.GetText("result.FileName");
-    const Text downLoad = WithoutControlCharacters(details.GetText("result.DownLoad"));
-    const Text postDate = details.GetText("result.PostDateString");
-    const Text sha1 = details.GetText("result.SHA1");
-    const Text size = details.GetText("result.size");
+    if (!details.Parse(answer.text)) {
+      fileList_.details = answer.outcome;
+      break;
+    }
+    FileRow file;
+    file.Cell(FileColumn::Position) = ToText(i + 1);
+    file.Cell(FileColumn::FileName) = details.GetText("result.FileName");
+    file.Cell(FileColumn::Link) = WithoutControlCharacters(details.GetText("result.DownLoad"));
+    file.Cell(FileColumn::PostDate) = details.GetText("result.PostDateString");
+    file.Cell(FileColumn::Sha1) = details.GetText("result.SHA1");
+    file.Cell(FileColumn::Size) = details.GetText("result.size");
 
     const std::int32_t row = view_.AddRow();
-    view_.SetCell(row, 0, ToText(i + 1));
-    view_.SetCell(row, 1, fileName);
-    view_.SetCell(row, 2, sha1);
-    view_.SetCell(row, 3, size);
-    view_.SetCell(row, 4, postDate);
-    view_.SetCell(row, 5, downLoad);
-    rowLinks_.push_back(downLoad);
+    for (std::size_t column = 0; column < file.cells.size(); ++column)
+      view_.SetCell(row, static_cast<std::int32_t>(column), file.cells[column]);
+    rows_.push_back(std::move(file));
+    fileList_.rows = rows_.size();
     // Rows appear as their details arrive; user input waits until the query ends.
     view_.Repaint();
   }
+  return fileList_;
 }
 
 }  // namespace zendra

@@ -23,7 +23,7 @@ bool IsRedirectPage(const Text& page) { return FindText(page, "<title>302 Found<
 // can be told apart afterwards.
 Text CatalogueBrowser::RequestHomePage(Text* cookies, Text& returnedCookies) {
   const ObjectRef<HttpRequest> request = CreateHttpRequest();
-  homePage_ = HomePageOutcome();
+  homePage_ = QueryOutcome();
   if (request.IsEmpty()) return Text();
   const Bytes body = WebRequest(baseUrl_, {.method = 0,
                                            .cookies = cookies,
@@ -37,7 +37,7 @@ Text CatalogueBrowser::RequestHomePage(Text* cookies, Text& returnedCookies) {
   return DecodeResponseText(body);
 }
 
-void CatalogueBrowser::LoadHomePage() {
+QueryOutcome CatalogueBrowser::LoadHomePage() {
   Text returnedCookies;
   Text page = RequestHomePage(nullptr, returnedCookies);
   state_.SiteCookies = returnedCookies;
@@ -48,9 +48,12 @@ void CatalogueBrowser::LoadHomePage() {
   // The ids are the site's text: each is looked for as it stands, never as pattern text,
   // and all of them in a few passes over the page instead of one pass per id. An id
   // without a name still gets its item, so that item k keeps belonging to id k.
-  view_.FillList(CatalogueList::Categories, FirstPiecePerKey(page, state_.CategoryIds, "\">",
-                                                             "</a></h4></div><div id=\"collapse_"));
+  Fill(CatalogueList::Categories,
+       FirstPiecePerKey(page, state_.CategoryIds, "\">", "</a></h4></div><div id=\"collapse_"));
   view_.SelectItem(CatalogueList::Categories, 0);
+  // A catalogue without categories is none.
+  homePage_.catalogue = !state_.CategoryIds.empty();
+  return homePage_;
 }
 
 }  // namespace zendra

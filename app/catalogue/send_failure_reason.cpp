@@ -11,6 +11,8 @@ std::string SendFailureReason(SendFailure failure, std::int32_t proxyStatus) {
       return "site unreachable";
     case SendFailure::Tls:
       return "TLS failure";
+    case SendFailure::TooManyRedirects:
+      return "too many redirects";
     case SendFailure::Other:
       return "no answer from the site";
     case SendFailure::ProxyUnreachable:

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "app/catalogue/catalogue_view.h"
 
 namespace zendra::cli {
 
-// The catalogue as the window would show it, kept as UTF-8 for printing: the three
-// lists with their selection, the file list's rows and the link. Nothing is shown while
-// the queries run except, when asked for, the file rows' progress.
+// The window's place on a terminal: the command prints the catalogue's lists and rows
+// once its queries are done, so nothing is shown meanwhile except, when asked for, the
+// progress of the file rows.
 class CliView final : public CatalogueView {
  public:
   // Called when the file list is emptied for new rows and after each row, with the rows
@@ -20,11 +17,6 @@ class CliView final : public CatalogueView {
   using RowProgress = std::function<void(std::size_t rows)>;
 
   void SetRowProgress(RowProgress progress) { rowProgress_ = std::move(progress); }
-
-  const std::vector<std::string>& Items(CatalogueList list) const;
-  std::int32_t Selection(CatalogueList list) const;
-  const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
-  const std::string& Link() const { return link_; }
 
   void FillList(CatalogueList list, const TextArray& items) override;
   void SelectItem(CatalogueList list, std::int32_t index) override;
@@ -38,18 +30,8 @@ class CliView final : public CatalogueView {
   void Repaint() override;
   void SetBusy(bool busy) override;
 
-  static constexpr std::int32_t kColumns = 6;
-
  private:
-  struct List {
-    std::vector<std::string> items;
-    std::int32_t selection = -1;
-  };
-  List& ListOf(CatalogueList list);
-
-  std::array<List, 3> lists_;
-  std::vector<std::vector<std::string>> rows_;
-  std::string link_;
+  std::size_t rows_ = 0;
   RowProgress rowProgress_;
 };
 

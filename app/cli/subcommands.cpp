@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/catalogue/empty_catalogue.h"
+#include "app/catalogue/file_row.h"
+#include "app/catalogue/query_outcome.h"
 #include "app/cli/arguments.h"
 #include "app/cli/command_context.h"
 #include "app/cli/pick.h"
@@ -20,36 +21,45 @@
 namespace zendra::cli {
 namespace {
 
-// Column titles: the labels of the window's three lists and the titles of its file list.
+// Column titles: the labels of the window's three lists; the file list's are the
+// catalogue's own.
 constexpr const char* kPositionColumn = "ID";
 constexpr const char* kIdColumn = "id";
 constexpr const char* kCategoryColumn = "软件类目";
 constexpr const char* kProductColumn = "软件名称";
 constexpr const char* kLanguageColumn = "语言版本";
-constexpr std::size_t kNameColumn = 1;
-constexpr std::size_t kSha1Column = 2;
-constexpr std::size_t kLinkColumn = 5;
-const std::vector<std::string> kFileColumns{"ID",       "文件名",   "SHA1",
-                                            "文件大小", "发布时间", "下载链接"};
+constexpr std::size_t kNameColumn = ColumnIndex(FileColumn::FileName);
+constexpr std::size_t kSha1Column = ColumnIndex(FileColumn::Sha1);
 
-// The items of a list that a pick can name: those with an id, as the window's handlers
-// do nothing for an item without one.
-std::vector<PickItem> Pickable(const CommandContext& context, CatalogueList list,
-                               const TextArray& ids) {
-  const auto& names = context.view.Items(list);
+std::vector<std::string> FileColumnTitles() {
+  std::vector<std::string> titles;
+  for (const FileColumnDefinition& column : kFileColumns) titles.emplace_back(column.title);
+  return titles;
+}
+
+// The items a pick can name: those of the list that have an id, as the window's
+// handlers do nothing for an item without one.
+std::vector<PickItem> Pickable(const CommandContext& context, CatalogueList list) {
   std::vector<PickItem> items;
-  for (std::size_t i = 0; i < names.size() && i < ids.size(); ++i) {
-    items.push_back({names[i], Utf8FromCp936(ids[i])});
-  }
+  for (const CatalogueItem& item : context.browser.Items(list))
+    items.push_back({Utf8FromCp936(item.name), Utf8FromCp936(item.id)});
   return items;
 }
 
-// Where the cascade stands after the steps a subcommand needed.
+std::vector<std::vector<std::string>> FileRows(const CommandContext& context) {
+  std::vector<std::vector<std::string>> rows;
+  for (const FileRow& file : context.browser.Rows()) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const Text& cell : file.cells) row.push_back(Utf8FromCp936(cell));
+  }
+  return rows;
+}
+
+// The items picked on the way down the cascade, by name.
 struct Position {
-  std::size_t category = 0;
-  std::size_t product = 0;
-  std::size_t language = 0;
-  bool filesIncomplete = false;
+  std::string category;
+  std::string product;
+  std::string language;
 };
 
 // Each step returns kExitSuccess to go on, or the status the subcommand ends with.
@@ -71,21 +81,39 @@ int PickFrom(CommandContext& context, const std::vector<PickItem>& items,
   return kExitSuccess;
 }
 
-int PickItemOf(CommandContext& context, CatalogueList list, const TextArray& ids,
-               const std::optional<std::string>& value, const std::string& what,
-               const std::string& emptyMessage, std::size_t& index) {
-  return PickFrom(context, Pickable(context, list, ids), value, what, emptyMessage, index);
+// Picks the item of `list` that value names, or the first one.
+int PickItemOf(CommandContext& context, CatalogueList list, const std::optional<std::string>& value,
+               const std::string& what, const std::string& emptyMessage, std::size_t& index,
+               std::string& picked) {
+  const std::vector<PickItem> items = Pickable(context, list);
+  if (const int status = PickFrom(context, items, value, what, emptyMessage, index)) {
+    return status;
+  }
+  picked = items[index].name;
+  return kExitSuccess;
+}
+
+// Loads the list below a picked item, as the window does for the user's pick. A query
+// that failed ends the command: its message then. A list the site answered empty is left
+// to the next pick or the output.
+std::optional<std::string> LoadBelowPick(CommandContext& context, CatalogueList list,
+                                         std::size_t index, const std::string& what,
+                                         const std::string& picked, const std::string& below) {
+  const auto outcome = context.browser.LoadBelow(list, static_cast<std::int32_t>(index),
+                                                 CatalogueBrowser::LanguageCascade::ListOnly);
+  if (!outcome || !outcome->Failed()) return std::nullopt;
+  return "cannot read the " + below + " of " + what + " " + Quoted(picked) + ": " +
+         FailureReason(*outcome);
 }
 
 // The same words as the window's note on an empty catalogue.
 std::string HomePageFailure(const CommandContext& context) {
   return "no catalogue from " + WithoutControls(Utf8FromCp936(context.browser.BaseUrl())) + ": " +
-         EmptyCatalogueReason(context.browser.LastHomePage());
+         FailureReason(context.browser.LastHomePage());
 }
 
 int LoadCategories(CommandContext& context) {
-  context.browser.LoadHomePage();
-  if (context.browser.State().CategoryIds.empty()) {
+  if (context.browser.LoadHomePage().Failed()) {
     return context.Fail(kExitNoCatalogue, HomePageFailure(context));
   }
   return kExitSuccess;
@@ -93,59 +121,67 @@ int LoadCategories(CommandContext& context) {
 
 int LoadProducts(CommandContext& context, const Invocation& invocation, Position& at) {
   if (const int status = LoadCategories(context)) return status;
-  const auto& state = context.browser.State();
-  if (const int status =
-          PickItemOf(context, CatalogueList::Categories, state.CategoryIds, invocation.category,
-                     "category", "no categories", at.category)) {
+  std::size_t index = 0;
+  if (const int status = PickItemOf(context, CatalogueList::Categories, invocation.category,
+                                    "category", "no categories", index, at.category)) {
     return status;
   }
-  context.browser.LoadProducts(state.CategoryIds[at.category]);
+  if (const auto failure = LoadBelowPick(context, CatalogueList::Categories, index, "category",
+                                         at.category, "products")) {
+    return context.Fail(kExitNoCatalogue, *failure);
+  }
   return kExitSuccess;
 }
 
 int LoadLanguages(CommandContext& context, const Invocation& invocation, Position& at) {
   if (const int status = LoadProducts(context, invocation, at)) return status;
-  const auto& state = context.browser.State();
-  const std::string category = context.view.Items(CatalogueList::Categories)[at.category];
+  std::size_t index = 0;
   if (const int status =
-          PickItemOf(context, CatalogueList::Products, state.ProductIds, invocation.product,
-                     "product", "category " + Quoted(category) + " has no products", at.product)) {
+          PickItemOf(context, CatalogueList::Products, invocation.product, "product",
+                     "category " + Quoted(at.category) + " has no products", index, at.product)) {
     return status;
   }
-  context.browser.LoadLanguages(state.ProductIds[at.product],
-                                CatalogueBrowser::LanguageCascade::ListOnly);
+  if (const auto failure = LoadBelowPick(context, CatalogueList::Products, index, "product",
+                                         at.product, "languages")) {
+    return context.Fail(kExitNoCatalogue, *failure);
+  }
   return kExitSuccess;
 }
 
 int LoadFiles(CommandContext& context, const Invocation& invocation, Position& at) {
   if (const int status = LoadLanguages(context, invocation, at)) return status;
-  const auto& state = context.browser.State();
-  const std::string product = context.view.Items(CatalogueList::Products)[at.product];
+  std::size_t index = 0;
   if (const int status =
-          PickItemOf(context, CatalogueList::Languages, state.LanguageIds, invocation.language,
-                     "language", "product " + Quoted(product) + " has no languages", at.language)) {
+          PickItemOf(context, CatalogueList::Languages, invocation.language, "language",
+                     "product " + Quoted(at.product) + " has no languages", index, at.language)) {
     return status;
   }
-  ProgressLine progress(context.err, context.errIsTerminal);
-  context.view.SetRowProgress(
-      [&](std::size_t rows) { progress.Show(rows, context.browser.State().FileIds.size()); });
-  context.browser.LoadFiles(state.LanguageIds[at.language]);
-  context.view.SetRowProgress(nullptr);
-  at.filesIncomplete = context.view.Rows().size() < state.FileIds.size();
+  std::optional<std::string> failure;
+  {
+    // Gone before anything else is written.
+    ProgressLine progress(context.err, context.errIsTerminal);
+    context.view.SetRowProgress(
+        [&](std::size_t rows) { progress.Show(rows, context.browser.State().FileIds.size()); });
+    failure =
+        LoadBelowPick(context, CatalogueList::Languages, index, "language", at.language, "files");
+    context.view.SetRowProgress(nullptr);
+  }
+  if (failure) return context.Fail(kExitNoCatalogue, *failure);
   return kExitSuccess;
 }
 
-std::string IncompleteFiles(const CommandContext& context) {
-  return "only " + std::to_string(context.view.Rows().size()) + " of " +
-         std::to_string(context.browser.State().FileIds.size()) +
-         " file details could be read; the list ends there";
+bool FilesBrokenOff(const CommandContext& context) {
+  return context.browser.LastFileList().BrokenOff();
 }
 
-Table ListTable(const CommandContext& context, CatalogueList list, const TextArray& ids,
-                const char* nameColumn) {
+std::string IncompleteFiles(const CommandContext& context) {
+  return BrokenOffReason(context.browser.LastFileList()) + "; the list ends there";
+}
+
+Table ListTable(const CommandContext& context, CatalogueList list, const char* nameColumn) {
   Table table;
   table.columns = {kPositionColumn, kIdColumn, nameColumn};
-  const auto items = Pickable(context, list, ids);
+  const auto items = Pickable(context, list);
   for (std::size_t i = 0; i < items.size(); ++i) {
     table.rows.push_back({std::to_string(i + 1), items[i].id, items[i].name});
   }
@@ -154,9 +190,7 @@ Table ListTable(const CommandContext& context, CatalogueList list, const TextArr
 
 int RunCategories(const Invocation& invocation, CommandContext& context) {
   if (const int status = LoadCategories(context)) return status;
-  WriteTable(context.out,
-             ListTable(context, CatalogueList::Categories, context.browser.State().CategoryIds,
-                       kCategoryColumn),
+  WriteTable(context.out, ListTable(context, CatalogueList::Categories, kCategoryColumn),
              invocation.format);
   return kExitSuccess;
 }
@@ -164,9 +198,7 @@ int RunCategories(const Invocation& invocation, CommandContext& context) {
 int RunProducts(const Invocation& invocation, CommandContext& context) {
   Position at;
   if (const int status = LoadProducts(context, invocation, at)) return status;
-  WriteTable(context.out,
-             ListTable(context, CatalogueList::Products, context.browser.State().ProductIds,
-                       kProductColumn),
+  WriteTable(context.out, ListTable(context, CatalogueList::Products, kProductColumn),
              invocation.format);
   return kExitSuccess;
 }
@@ -175,9 +207,7 @@ int RunLanguages(const Invocation& invocation, CommandContext& context) {
   Position at;
   if (const int status = LoadLanguages(context, invocation, at)) return status;
   // Without languages the window's list shows a placeholder that names none.
-  WriteTable(context.out,
-             ListTable(context, CatalogueList::Languages, context.browser.State().LanguageIds,
-                       kLanguageColumn),
+  WriteTable(context.out, ListTable(context, CatalogueList::Languages, kLanguageColumn),
              invocation.format);
   return kExitSuccess;
 }
@@ -185,41 +215,41 @@ int RunLanguages(const Invocation& invocation, CommandContext& context) {
 int RunFiles(const Invocation& invocation, CommandContext& context) {
   Position at;
   if (const int status = LoadFiles(context, invocation, at)) return status;
-  WriteTable(context.out, {kFileColumns, context.view.Rows()}, invocation.format);
-  if (at.filesIncomplete) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
+  WriteTable(context.out, {FileColumnTitles(), FileRows(context)}, invocation.format);
+  if (FilesBrokenOff(context)) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
   return kExitSuccess;
 }
 
 // The row --file picks.
 int PickFile(const Invocation& invocation, CommandContext& context, const Position& at,
-             std::size_t& row) {
+             const std::vector<std::vector<std::string>>& rows, std::size_t& row) {
   std::vector<PickItem> files;
-  for (const auto& cells : context.view.Rows()) files.push_back({cells[kNameColumn], {}});
-  const std::string language = context.view.Items(CatalogueList::Languages)[at.language];
-  const std::string empty = "language " + Quoted(language) + " has no files";
+  for (const auto& cells : rows) files.push_back({cells[kNameColumn], {}});
+  const std::string empty = "language " + Quoted(at.language) + " has no files";
   // A file that is missing because the list broke off is the site's fault, not the user's.
-  if (at.filesIncomplete && !ResolvePick("file", *invocation.file, files).index) {
+  if (FilesBrokenOff(context) && !ResolvePick("file", *invocation.file, files).index) {
     return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
   }
   return PickFrom(context, files, invocation.file, "file", empty, row);
 }
 
-int PrintFileCell(const Invocation& invocation, CommandContext& context, std::size_t column) {
+int PrintFileCell(const Invocation& invocation, CommandContext& context, FileColumn column) {
   Position at;
   if (const int status = LoadFiles(context, invocation, at)) return status;
+  const auto rows = FileRows(context);
   std::size_t row = 0;
-  if (const int status = PickFile(invocation, context, at, row)) return status;
-  WriteValue(context.out, kFileColumns[column], context.view.Rows()[row][column],
+  if (const int status = PickFile(invocation, context, at, rows, row)) return status;
+  WriteValue(context.out, std::string(DefinitionOf(column).title), rows[row][ColumnIndex(column)],
              invocation.format);
   return kExitSuccess;
 }
 
 int RunLink(const Invocation& invocation, CommandContext& context) {
-  return PrintFileCell(invocation, context, kLinkColumn);
+  return PrintFileCell(invocation, context, FileColumn::Link);
 }
 
 int RunSha1(const Invocation& invocation, CommandContext& context) {
-  return PrintFileCell(invocation, context, kSha1Column);
+  return PrintFileCell(invocation, context, FileColumn::Sha1);
 }
 
 // The rows the file at `path` is checked against: the one --file picks, else every row
@@ -230,11 +260,11 @@ int CatalogueDigests(const Invocation& invocation, CommandContext& context, cons
                      std::vector<verify::Expected>& digests) {
   Position at;
   if (const int status = LoadFiles(context, invocation, at)) return status;
-  const auto& rows = context.view.Rows();
+  const auto rows = FileRows(context);
   std::vector<std::size_t> candidates;
   if (invocation.file) {
     std::size_t row = 0;
-    if (const int status = PickFile(invocation, context, at, row)) return status;
+    if (const int status = PickFile(invocation, context, at, rows, row)) return status;
     candidates.push_back(row);
   } else {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -242,8 +272,8 @@ int CatalogueDigests(const Invocation& invocation, CommandContext& context, cons
       if (rows[row][kNameColumn] == name) candidates.push_back(row);
     }
     if (candidates.empty()) {
-      if (at.filesIncomplete) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
-      const std::string language = context.view.Items(CatalogueList::Languages)[at.language];
+      if (FilesBrokenOff(context)) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
+      const std::string& language = at.language;
       std::vector<PickItem> files;
       for (const auto& cells : rows) files.push_back({cells[kNameColumn], {}});
       std::string choices = ChoiceList(files);

@@ -19,18 +19,15 @@
 namespace zendra {
 namespace {
 
-constexpr int kFileNameColumn = 1;
-constexpr int kSha1Column = 2;
-constexpr int kLinkColumn = 5;
-
 QString ChooseFile(QWidget* parent) {
   return QFileDialog::getOpenFileName(parent, QString::fromUtf8("选择要校验的文件"));
 }
 
 }  // namespace
 
-FileListChecks::FileListChecks(QTreeWidget& list, QLineEdit& linkEdit)
-    : QObject(&list), list_(list), linkEdit_(linkEdit), chooser_(ChooseFile) {
+FileListChecks::FileListChecks(QTreeWidget& list, QLineEdit& linkEdit,
+                               const std::vector<FileRow>& rows)
+    : QObject(&list), list_(list), linkEdit_(linkEdit), rows_(rows), chooser_(ChooseFile) {
   list_.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex index = list_.indexAt(at);
@@ -54,16 +51,20 @@ FileCheckDialog* FileListChecks::RunningCheck() const {
   return running_ && running_->isVisible() ? running_.data() : nullptr;
 }
 
+const Text& FileListChecks::CellOf(int row, FileColumn column) const {
+  static const Text none;
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return none;
+  return rows_[static_cast<std::size_t>(row)].Cell(column);
+}
+
 bool FileListChecks::OffersCheck(int row) const {
-  return row >= 0 &&
-         verify::ParseSha1(ToQString(ListGetCellText(list_, row, kSha1Column)).toStdString())
-             .has_value();
+  return verify::ParseSha1(ToQString(CellOf(row, FileColumn::Sha1)).toStdString()).has_value();
 }
 
 std::unique_ptr<QMenu> FileListChecks::MenuFor(int row) {
   auto menu = std::make_unique<QMenu>(&list_);
   menu->setObjectName(QStringLiteral("fileListMenu"));
-  const bool isRow = row >= 0 && row < list_.topLevelItemCount();
+  const bool isRow = row >= 0 && row < static_cast<int>(rows_.size());
   QAction* link =
       menu->addAction(QString::fromUtf8("复制下载链接"), this, [this, row] { CopyLink(row); });
   QAction* sha1 =
@@ -71,21 +72,19 @@ std::unique_ptr<QMenu> FileListChecks::MenuFor(int row) {
   QAction* check = menu->addAction(QString::fromUtf8("校验本地文件…"), this,
                                    [this, row] { ChooseAndCheck(row); });
   link->setEnabled(isRow);
-  sha1->setEnabled(isRow && !ListGetCellText(list_, row, kSha1Column).empty());
+  sha1->setEnabled(isRow && !CellOf(row, FileColumn::Sha1).empty());
   check->setEnabled(isRow && OffersCheck(row));
   return menu;
 }
 
 void FileListChecks::CopyLink(int row) {
   // The double-click's copy, without its message box.
-  const Text link = ListGetCellText(list_, row, kLinkColumn);
+  const Text& link = CellOf(row, FileColumn::Link);
   SetText(linkEdit_, link);
   SetClipboardText(link);
 }
 
-void FileListChecks::CopySha1(int row) {
-  SetClipboardText(ListGetCellText(list_, row, kSha1Column));
-}
+void FileListChecks::CopySha1(int row) { SetClipboardText(CellOf(row, FileColumn::Sha1)); }
 
 void FileListChecks::ChooseAndCheck(int row) {
   if (!OffersCheck(row)) return;
@@ -103,7 +102,7 @@ bool FileListChecks::CheckFile(const std::vector<int>& rows, const QString& path
   std::vector<verify::Expected> expected;
   for (const int row : rows) {
     if (!OffersCheck(row)) return false;
-    expected.push_back({ToQString(ListGetCellText(list_, row, kSha1Column)).toStdString(),
+    expected.push_back({ToQString(CellOf(row, FileColumn::Sha1)).toStdString(),
                         static_cast<std::size_t>(row) + 1});
   }
   const QString shownName = QFileInfo(path).fileName();
@@ -121,8 +120,8 @@ bool FileListChecks::CheckFile(const std::vector<int>& rows, const QString& path
 std::vector<int> FileListChecks::DropTargets(const QString& fileName) const {
   const int selected = GetCurrentSelection(list_);
   std::vector<int> named;
-  for (int row = 0; row < list_.topLevelItemCount(); ++row) {
-    if (ToQString(ListGetCellText(list_, row, kFileNameColumn)) == fileName) {
+  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+    if (ToQString(CellOf(row, FileColumn::FileName)) == fileName) {
       named.push_back(row);
     }
   }

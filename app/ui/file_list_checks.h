@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/catalogue/file_row.h"
 #include "app/verify/file_hasher.h"
 
 class QLineEdit;
@@ -20,8 +21,9 @@ class FileCheckDialog;
 
 // What the file list offers besides its double-click: a context menu on a row (copy the
 // link, copy the SHA1, check a local file against the row) and checking a local file
-// dropped on the list. A row whose SHA1 cell is not 40 hexadecimal digits offers no
-// check. One check runs at a time; asking for another raises the running one.
+// dropped on the list. What a row holds is read from the catalogue's rows, which the
+// list shows one to one. A row whose SHA1 is not 40 hexadecimal digits offers no check.
+// One check runs at a time; asking for another raises the running one.
 // A catalogue may list one file name in several rows: a dropped file is checked against
 // all of them and matches when it matches any.
 class FileListChecks : public QObject {
@@ -31,7 +33,8 @@ class FileListChecks : public QObject {
   // Asks the user for the file to check; an empty text when none was chosen.
   using FileChooser = std::function<QString(QWidget* parent)>;
 
-  FileListChecks(QTreeWidget& list, QLineEdit& linkEdit);
+  // rows: the catalogue's rows that the list shows, kept up to date by their owner.
+  FileListChecks(QTreeWidget& list, QLineEdit& linkEdit, const std::vector<FileRow>& rows);
   ~FileListChecks() override;
 
   // The context menu of `row` (-1: none), as a right-click shows it.
@@ -57,10 +60,13 @@ class FileListChecks : public QObject {
   void CopySha1(int row);
   void ChooseAndCheck(int row);
   bool OffersCheck(int row) const;
+  // The row's cell; the empty text for a row that is not there.
+  const Text& CellOf(int row, FileColumn column) const;
   QString LocalFileOf(const QMimeData* data) const;
 
   QTreeWidget& list_;
   QLineEdit& linkEdit_;
+  const std::vector<FileRow>& rows_;
   QObject* viewport_ = nullptr;
   FileChooser chooser_;
   HashJobFor jobFor_;

@@ -83,6 +83,8 @@ SendFailure FailureOf(CURLcode code) noexcept {
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_USE_SSL_FAILED:
       return SendFailure::Tls;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return SendFailure::TooManyRedirects;
     default:
       return SendFailure::Other;
   }

@@ -20,6 +20,7 @@ enum class SendFailure : std::int32_t {
   None,         // an answer came, or nothing was sent
   Unreachable,  // no connection to the site: name unknown, refused, timed out
   Tls,          // connected, but the TLS handshake or the certificate check failed
+  TooManyRedirects,
   Other,
   // A proxy stood between: the failure was the proxy's, not the site's.
   ProxyUnreachable,     // no connection to the proxy, or no answer from it

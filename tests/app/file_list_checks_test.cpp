@@ -45,7 +45,8 @@ class FileListChecksTest : public testing::Test {
         std::filesystem::temp_directory_path() / ("zendra-checks-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     list_.setColumnCount(6);
-    // File name, SHA1 cell, link.
+    // File name, SHA1, link: the catalogue's rows. The list shows only their positions,
+    // so that everything the checks use comes from the rows.
     AddRow("one.iso", kAbc, "https://site/download/one.iso");
     AddRow("two.iso", "a9993e364706816aba3e25717850c26c9cd0d89d", "https://site/download/two.iso");
     AddRow("three.iso", "", "https://site/download/three.iso");
@@ -56,9 +57,11 @@ class FileListChecksTest : public testing::Test {
   void AddRow(const char* name, const char* sha1, const char* link) {
     auto* item = new QTreeWidgetItem(&list_);
     item->setText(0, QString::number(list_.topLevelItemCount()));
-    item->setText(1, U(name));
-    item->setText(2, U(sha1));
-    item->setText(5, U(link));
+    FileRow& row = rows_.emplace_back();
+    row.Cell(FileColumn::Position) = std::to_string(list_.topLevelItemCount());
+    row.Cell(FileColumn::FileName) = name;
+    row.Cell(FileColumn::Sha1) = sha1;
+    row.Cell(FileColumn::Link) = link;
   }
 
   QString Write(const char* name, const std::string& content) {
@@ -94,7 +97,8 @@ class FileListChecksTest : public testing::Test {
   std::filesystem::path folder_;
   QTreeWidget list_;
   QLineEdit linkEdit_;
-  FileListChecks checks_{list_, linkEdit_};
+  std::vector<FileRow> rows_;
+  FileListChecks checks_{list_, linkEdit_, rows_};
 };
 
 TEST_F(FileListChecksTest, MenuOffersACheckOnlyForRowsWithADigest) {
@@ -232,10 +236,11 @@ TEST(FileListChecks, ClosingTheWindowDoesNotWaitForTheHashingThread) {
   auto* window = new QWidget;
   auto* list = new QTreeWidget(window);
   list->setColumnCount(6);
-  auto* item = new QTreeWidgetItem(list);
-  item->setText(1, U("one.iso"));
-  item->setText(2, U(kAbc));
-  auto* checks = new FileListChecks(*list, edit);
+  new QTreeWidgetItem(list);
+  std::vector<FileRow> rows(1);
+  rows[0].Cell(FileColumn::FileName) = "one.iso";
+  rows[0].Cell(FileColumn::Sha1) = kAbc;
+  auto* checks = new FileListChecks(*list, edit, rows);
   checks->SetHashJob([&held](const QString&) { return held.Job(); });
   window->show();
   ASSERT_TRUE(checks->CheckFile({0}, U("/nonexistent/one.iso")));
@@ -313,9 +318,10 @@ TEST(FileListChecks, GoesWithItsListWithoutTouchingItHalfDestroyed) {
   // As in the window: owned by the list, so the list's destructor runs first and its
   // viewport still sends events to the filter.
   QLineEdit edit;
+  const std::vector<FileRow> rows;
   auto* list = new QTreeWidget;
   list->show();
-  new FileListChecks(*list, edit);
+  new FileListChecks(*list, edit, rows);
   delete list;
   SUCCEED();
 }

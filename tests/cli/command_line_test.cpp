@@ -184,13 +184,17 @@ TEST_F(CommandLineTest, AFileListThatBreaksOffPrintsItsRowsAndFails) {
   EXPECT_EQ(files.status, kExitNoCatalogue);
   EXPECT_EQ(files.out.rfind("1\tzd_server_2019_cn.iso\t", 0), 0u);
   EXPECT_EQ(std::count(files.out.begin(), files.out.end(), '\n'), 1);
-  EXPECT_EQ(files.err, "zendra: only 1 of 3 file details could be read; the list ends there\n");
+  EXPECT_EQ(files.err,
+            "zendra: only 1 of 3 file details could be read (HTTP status 500); the list ends "
+            "there\n");
 
   // The file asked for lies beyond the break: the site's fault, not a usage error.
   site_.FailDetails(2, site::DetailsFault::Script);
   const CommandResult link = Run({"link", "--file", "服务器_arm.iso"});
   EXPECT_EQ(link.status, kExitNoCatalogue);
-  EXPECT_EQ(link.err, "zendra: only 1 of 3 file details could be read; the list ends there\n");
+  EXPECT_EQ(link.err,
+            "zendra: only 1 of 3 file details could be read (no catalogue in the answer); the "
+            "list ends there\n");
   // One before the break is still found.
   site_.FailDetails(2, site::DetailsFault::Truncate);
   EXPECT_EQ(Run({"sha1", "--file", "1"}).out, std::string(40, 'A') + "\n");

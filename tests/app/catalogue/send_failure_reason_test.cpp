@@ -14,6 +14,7 @@ TEST(SendFailureReason, NamesTheSiteOrTheProxy) {
       {SendFailure::None, 0, ""},
       {SendFailure::Unreachable, 0, "site unreachable"},
       {SendFailure::Tls, 0, "TLS failure"},
+      {SendFailure::TooManyRedirects, 0, "too many redirects"},
       {SendFailure::Other, 0, "no answer from the site"},
       {SendFailure::ProxyUnreachable, 0, "proxy unreachable"},
       {SendFailure::ProxyAuthentication, 407, "proxy authentication required (407)"},

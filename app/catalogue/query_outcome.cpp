@@ -1,10 +1,10 @@
-#include "app/catalogue/empty_catalogue.h"
+#include "app/catalogue/query_outcome.h"
 
 #include "app/catalogue/send_failure_reason.h"
 
 namespace zendra {
 
-std::string EmptyCatalogueReason(const HomePageOutcome& outcome) {
+std::string FailureReason(const QueryOutcome& outcome) {
   if (outcome.failure != SendFailure::None)
     return SendFailureReason(outcome.failure, outcome.proxyStatus);
   // No failure and no status: there was no request object to send with.
@@ -13,6 +13,11 @@ std::string EmptyCatalogueReason(const HomePageOutcome& outcome) {
   if (outcome.status == 407) return SendFailureReason(SendFailure::ProxyAuthentication, 407);
   if (outcome.status != 200) return "HTTP status " + std::to_string(outcome.status);
   return "no catalogue in the answer";
+}
+
+std::string BrokenOffReason(const FileListOutcome& outcome) {
+  return "only " + std::to_string(outcome.rows) + " of " + std::to_string(outcome.files) +
+         " file details could be read (" + FailureReason(outcome.details) + ")";
 }
 
 }  // namespace zendra
