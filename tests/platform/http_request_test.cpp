@@ -98,6 +98,7 @@ TEST_F(HttpRequestTest, RedirectLoopEndsAsAFailure) {
   auto request = Prepared("GET", "/loop");
   EXPECT_FALSE(request->Send({}));
   EXPECT_EQ(request->Status(), 0);
+  EXPECT_EQ(request->LastSendFailure(), SendFailure::TooManyRedirects);
 }
 
 TEST_F(HttpRequestTest, BodiesAreSentAsTextOrBytes) {
