@@ -23,6 +23,7 @@
 #include "platform/window/input_hold.h"
 #include "platform/window/paint_events.h"
 #include "platform/window/toolkit_translation.h"
+#include "platform/window/window_system_choice.h"
 #include "site/sample_site.h"
 
 namespace zendra {
@@ -44,9 +45,13 @@ QtMessageHandler passOn = nullptr;
 
 void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
+    const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
     const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "zendra: cannot open a window: no display reachable (DISPLAY=%s)\n",
-                 display != nullptr && *display != '\0' ? display : "not set");
+    // On a Wayland desktop the compositor is named too.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "zendra: cannot open a window: no display reachable (DISPLAY=%s%s%s)\n",
+                 set(display) ? display : "not set", set(wayland) ? ", WAYLAND_DISPLAY=" : "",
+                 set(wayland) ? wayland : "");
     std::fflush(stderr);
     std::_Exit(1);
   }
@@ -106,6 +111,7 @@ int ProgramMain(int argc, char** argv) {
   passOn = qInstallMessageHandler(HoldStartMessage);
   // The site's connection is opened while the toolkit starts and the window is built.
   const Preconnect preconnect(CatalogueBaseUrl());
+  ChooseWindowSystem();
   QApplication application(argc, argv);
   PassOnHeldMessages();
   ApplyDesktopIdentity(application);

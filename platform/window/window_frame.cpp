@@ -3,6 +3,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -155,21 +156,20 @@ std::optional<QMargins> AnnouncedExtents(const X11Window& x11) {
   return ToMargins(*extents);
 }
 
-// The client rectangle, in native pixels, that leaves `frame` of `outer`.
-QRect NativeClient(const X11Window& x11, QRect outer, QMargins frame) {
-  const QRect nativeOuter(static_cast<int>(std::lround(outer.x() * x11.scale)),
-                          static_cast<int>(std::lround(outer.y() * x11.scale)),
-                          static_cast<int>(std::lround(outer.width() * x11.scale)),
-                          static_cast<int>(std::lround(outer.height() * x11.scale)));
-  return nativeOuter.marginsRemoved(frame);
+// The client rectangle, in logical pixels, whose native image leaves `frame` (native) of
+// `outer` (logical) as nearly as the scale allows.
+QRect LogicalClient(const X11Window& x11, QRect outer, QMargins frame) {
+  const qreal s = x11.scale;
+  return QRect(NearestLogical(outer.x() * s + frame.left(), s),
+               NearestLogical(outer.y() * s + frame.top(), s),
+               NearestLogical(outer.width() * s - frame.left() - frame.right(), s),
+               NearestLogical(outer.height() * s - frame.top() - frame.bottom(), s));
 }
 
-int ToLogical(int native, qreal scale) { return static_cast<int>(std::lround(native / scale)); }
-
-QRect LogicalClient(const X11Window& x11, QRect outer, QMargins frame) {
-  const QRect native = NativeClient(x11, outer, frame);
-  return QRect(ToLogical(native.x(), x11.scale), ToLogical(native.y(), x11.scale),
-               ToLogical(native.width(), x11.scale), ToLogical(native.height(), x11.scale));
+// Where the toolkit puts a window of logical geometry `logical`, in native pixels.
+QRect NativeOf(QRect logical, qreal scale) {
+  return QRect(qRound(logical.x() * scale), qRound(logical.y() * scale),
+               qRound(logical.width() * scale), qRound(logical.height() * scale));
 }
 
 // Where the window manager has put the client, in native root coordinates, once it shows.
@@ -186,17 +186,62 @@ std::optional<QRect> MappedClient(const X11Window& x11) {
   return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+QMargins FrameMargins(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// Minimum, maximum and base size alike. At a scale of 1.5 and more the toolkit asks X11
+// window managers to size the window in steps of two native pixels (one logical pixel)
+// from the base size; from a base of zero an odd fixed size was rounded down a pixel.
+void FixSize(QWidget& window, QSize size) {
+  window.setFixedSize(size);
+  window.setBaseSize(size);
+}
+
+// Qt's Wayland decorations draw a maximise button whatever the window's flags say, and
+// maximise the window when it is clicked: the fixed window answers by staying as it is.
+constexpr char kMaximiseRefusal[] = "zendraMaximiseRefusal";
+
+class MaximiseRefusal final : public QObject {
+ public:
+  explicit MaximiseRefusal(QObject* parent) : QObject(parent) { setObjectName(kMaximiseRefusal); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (window->isMaximized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+int NearestLogical(double native, qreal scale) {
+  const auto miss = [&](int logical) { return std::abs(qRound(logical * scale) - native); };
+  const int guess = static_cast<int>(std::floor(native / scale));
+  int best = guess;
+  for (const int candidate : {guess - 1, guess + 1, guess + 2}) {
+    if (miss(candidate) < miss(best)) best = candidate;
+  }
+  return best;
+}
 
 void PlaceFixedFrame(QWidget& window, QRect outer) {
   if (window.windowFlags() != kFixedWindowFlags) window.setWindowFlags(kFixedWindowFlags);
+  if (window.findChild<QObject*>(kMaximiseRefusal, Qt::FindDirectChildrenOnly) == nullptr) {
+    window.installEventFilter(new MaximiseRefusal(&window));
+  }
   const X11Window x11 = NativeWindow(window);
   if (!x11) {
-    // Other platforms know their frame once the window exists (none at all off screen).
+    // Other platforms know their frame once the window exists (none at all off screen), or
+    // once it shows (Wayland, where SettleFixedFrame fits the client to it).
     window.winId();
-    const QWindow* handle = window.windowHandle();
-    const QRect client = outer.marginsRemoved(handle ? handle->frameMargins() : QMargins());
-    window.setFixedSize(client.size());
+    const QRect client = outer.marginsRemoved(FrameMargins(window));
+    FixSize(window, client.size());
     window.setGeometry(client);
     return;
   }
@@ -204,19 +249,27 @@ void PlaceFixedFrame(QWidget& window, QRect outer) {
   if (!frame) {
     // Nobody frames the window, or nobody says how: the client takes the outer rectangle,
     // and a window manager that frames it after all is answered once it is shown.
-    window.setFixedSize(outer.size());
+    FixSize(window, outer.size());
     window.move(outer.topLeft());
     return;
   }
   const QRect client = LogicalClient(x11, outer, *frame);
-  window.setFixedSize(client.size());
+  FixSize(window, client.size());
   // A client position: the window manager keeps the client there and frames it around.
   window.setGeometry(client);
 }
 
 void SettleFixedFrame(QWidget& window, QRect outer) {
   const X11Window x11 = NativeWindow(window);
-  if (!x11 || !WindowManagerSupports(x11, Atom(x11.connection, "_NET_FRAME_EXTENTS"))) return;
+  if (!x11) {
+    // Qt's own Wayland decorations exist from the first show on, before the first frame is
+    // drawn: the client gives up their room. Where the compositor places the window is
+    // its own affair.
+    const QSize client = outer.marginsRemoved(FrameMargins(window)).size();
+    if (window.size() != client) FixSize(window, client);
+    return;
+  }
+  if (!WindowManagerSupports(x11, Atom(x11.connection, "_NET_FRAME_EXTENTS"))) return;
   xcb_flush(x11.connection);
   struct Framed {
     QRect client;
@@ -229,16 +282,12 @@ void SettleFixedFrame(QWidget& window, QRect outer) {
     return Framed{*client, ToMargins(*extents)};
   });
   if (!framed) return;
-  const QRect wanted = NativeClient(x11, outer, framed->frame);
-  // Within one native pixel: at a fractional scale the client's logical size is rounded.
-  const auto near = [](QRect a, QRect b) {
-    return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1 &&
-           std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
-  };
-  if (near(framed->client, wanted)) return;
+  const QRect client = LogicalClient(x11, outer, framed->frame);
+  const QRect wanted = NativeOf(client, x11.scale);
+  if (framed->client == wanted) return;
   // The decorations came out other than announced, or the window manager placed the
   // window by its own rules: tell the toolkit the new size, and the server where.
-  window.setFixedSize(LogicalClient(x11, outer, framed->frame).size());
+  FixSize(window, client.size());
   const std::array<std::uint32_t, 4> values{
       static_cast<std::uint32_t>(wanted.x()), static_cast<std::uint32_t>(wanted.y()),
       static_cast<std::uint32_t>(wanted.width()), static_cast<std::uint32_t>(wanted.height())};
