@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     hasher->Cancel();
     delete hasher;
-    const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-    std::printf("cancel with the worker held in a read: its owner went on after %.3f ms\n",
+    const std::chrono::duration<double, std::micro> took = Clock::now() - start;
+    std::printf("cancel with the worker held in a read: its owner went on after %.1f us\n",
                 took.count());
     letGo.set_value();
   }
