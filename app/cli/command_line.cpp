@@ -75,6 +75,17 @@ void WriteMessage(std::ostream& err, const std::string& message) {
   err << "zendra: " << WithoutControlsButLineFeeds(message) << (endsLine ? "" : "\n") << std::flush;
 }
 
+namespace {
+
+// A full disk or a closed pipe must not pass for a printed result.
+int Written(CommandStreams& streams, int status) {
+  if (streams.out.flush()) return status;
+  WriteMessage(streams.err, "cannot write the output");
+  return kExitNoCatalogue;
+}
+
+}  // namespace
+
 int RunCommandLine(const std::vector<std::string>& arguments, CommandStreams streams) {
   const ParsedArguments parsed = ParseArguments(arguments);
   const Invocation& invocation = parsed.invocation;
@@ -85,18 +96,15 @@ int RunCommandLine(const std::vector<std::string>& arguments, CommandStreams str
   }
   if (invocation.help) {
     WriteHelp(streams.out);
-    return kExitSuccess;
+    return Written(streams, kExitSuccess);
   }
   if (invocation.version) {
     streams.out << "zendra " << ZENDRA_VERSION << '\n';
-    return kExitSuccess;
+    return Written(streams, kExitSuccess);
   }
   const Text baseUrl = invocation.baseUrl ? Cp936FromUtf8(*invocation.baseUrl) : CatalogueBaseUrl();
   CommandContext context(streams, baseUrl);
-  const int status = invocation.subcommand->run(invocation, context);
-  // A full disk or a closed pipe must not pass for a printed result.
-  if (!streams.out.flush()) return context.Fail(kExitNoCatalogue, "cannot write the output");
-  return status;
+  return Written(streams, invocation.subcommand->run(invocation, context));
 }
 
 int RunCommandLine(int argc, char** argv) {

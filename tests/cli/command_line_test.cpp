@@ -2,6 +2,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/cli/subcommand.h"
@@ -13,6 +15,12 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines kHomePage{"GET /", "GET /"};
+
+// A device that takes nothing, as a full disk.
+class FailingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
 
 Lines Plus(Lines lines, const Lines& more) {
   lines.insert(lines.end(), more.begin(), more.end());
@@ -125,6 +133,72 @@ TEST_F(CommandLineTest, EmptyListsAtTheEndOfTheCascadeAreNoError) {
   const CommandResult languages = Run({"languages", "--product", "Orbis Studio 2012"});
   EXPECT_EQ(languages.status, kExitSuccess);
   EXPECT_EQ(languages.out, "");
+  site_.SetResponder([](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+    if (request.path != "/Category/GetList") return std::nullopt;
+    return site::Reply{.body = R"({"result":[]})"};
+  });
+  const CommandResult files = Run({"files", "--format", "json"});
+  EXPECT_EQ(files.status, kExitSuccess) << files.err;
+  EXPECT_EQ(files.out, "[]\n");
+}
+
+// A query the site failed is no empty list: whatever asked for it ends with status 1 and
+// the reason, and prints nothing.
+TEST_F(CommandLineTest, AFailedQueryIsNoEmptyList) {
+  const std::filesystem::path image =
+      std::filesystem::temp_directory_path() / ("zendra-cli-" + std::to_string(getpid()) + ".iso");
+  { std::ofstream(image) << "abc"; }
+  const struct {
+    std::string path;
+    std::vector<std::string> arguments;
+    std::string failed;  // the message up to the reason
+  } commands[] = {
+      {"/Category/Index", {"products"}, "cannot read the products of category \"系统\""},
+      {"/Category/GetLang",
+       {"languages"},
+       "cannot read the languages of product \"Zendra 服务器 2019\""},
+      {"/Category/GetList", {"files"}, "cannot read the files of language \"简体中文\""},
+      {"/Category/GetList",
+       {"link", "--file", "1"},
+       "cannot read the files of language \"简体中文\""},
+      {"/Category/GetList",
+       {"verify", image.string()},
+       "cannot read the files of language \"简体中文\""},
+  };
+  const struct {
+    site::Reply reply;
+    std::string reason;
+  } faults[] = {
+      {{.dropConnection = true}, "no answer from the site"},
+      {{.status = 500}, "HTTP status 500"},
+      {{.status = 302, .headers = {{"Location", "/loop"}}}, "too many redirects"},
+      {{.body = "<html>maintenance</html>", .contentType = "text/html"},
+       "no catalogue in the answer"},
+  };
+  for (const auto& command : commands) {
+    for (const auto& fault : faults) {
+      site_.SetResponder([&](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+        if (request.path != command.path && request.path != "/loop") return std::nullopt;
+        return fault.reply;
+      });
+      site_.ClearLog();
+      const CommandResult result = Run(command.arguments);
+      SCOPED_TRACE(testing::PrintToString(command.arguments) + " / " + fault.reason);
+      EXPECT_EQ(result.status, kExitNoCatalogue);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "zendra: " + command.failed + ": " + fault.reason + "\n");
+      // Asked once, and nothing after it.
+      const auto lines = RequestLines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& line) {
+                                return line.find(command.path) != std::string::npos;
+                              }),
+                1);
+      EXPECT_EQ(lines.back().find("GetProduct"), std::string::npos) << lines.back();
+    }
+  }
+  std::filesystem::remove(image);
 }
 
 // The port of a socket that was bound and closed again: nothing listens there.
@@ -246,6 +320,15 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   const CommandResult version = RunAgainst({"-V"});
   EXPECT_EQ(version.status, kExitSuccess);
   EXPECT_EQ(version.out.rfind("zendra ", 0), 0u);
+
+  // Neither passes for written when it was not.
+  for (const char* option : {"--help", "--version"}) {
+    FailingBuffer full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommandLine({option}, {out, err, false}), kExitNoCatalogue) << option;
+    EXPECT_EQ(err.str(), "zendra: cannot write the output\n") << option;
+  }
 }
 
 TEST_F(CommandLineTest, ProgressOnlyOnATerminal) {

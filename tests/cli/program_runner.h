@@ -1,6 +1,7 @@
 #pragma once
 
 // The installed program as a script runs it: no display, real standard streams.
+#include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,10 +39,10 @@ inline std::string ReadAll(int fd) {
   return text;
 }
 
-// Runs the program with its standard output on a pipe and its standard error on a pipe
-// or, when asked, on a terminal.
+// Runs the program with its standard output on a pipe, or on the device named, and its
+// standard error on a pipe or, when asked, on a terminal.
 inline CommandResult RunProgram(const std::vector<std::string>& arguments,
-                                bool errOnTerminal = false) {
+                                bool errOnTerminal = false, const char* outDevice = nullptr) {
   const std::string program = (BinaryDir() / "zendra").string();
   std::vector<std::string> storage{program};
   storage.insert(storage.end(), arguments.begin(), arguments.end());
@@ -63,7 +64,11 @@ inline CommandResult RunProgram(const std::vector<std::string>& arguments,
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (outDevice != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outDevice, O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, err[0]);

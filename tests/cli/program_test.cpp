@@ -30,6 +30,13 @@ TEST_F(ProgramTest, SubcommandsRunWithoutADisplay) {
   const CommandResult version = RunProgram({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("zendra 1.", 0), 0u) << version.out;
+
+  // Nothing printed is no success.
+  for (const char* option : {"--help", "--version"}) {
+    const CommandResult full = RunProgram({option}, false, "/dev/full");
+    EXPECT_EQ(full.status, 1) << option;
+    EXPECT_EQ(full.err, "zendra: cannot write the output\n") << option;
+  }
 }
 
 TEST_F(ProgramTest, ProgressGoesToATerminalOnly) {
