@@ -51,7 +51,8 @@ void WriteHelp(std::ostream& out) {
          "                    (a list left out takes its first item, as the window does)\n"
          "  --sha1 HEX        the digest to check against, 40 hexadecimal digits;\n"
          "                    the site is not asked\n"
-         "  --format FORMAT   text (aligned columns, the default), tsv or json\n"
+         "  --format FORMAT   text (aligned columns, each at most 100 wide; the default),\n"
+         "                    tsv (every text whole, control bytes as \\xHH) or json\n"
          "  --base-url URL    ask another catalogue site (default "
       << Utf8FromCp936(CatalogueBaseUrl())
       << ")\n"
