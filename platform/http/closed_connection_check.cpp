@@ -1,11 +1,15 @@
 #include "platform/http/closed_connection_check.h"
 
 #include <arpa/inet.h>
+// The kernel's own header: the C library's tcp_info lacks the byte counts.
+#include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -68,23 +72,63 @@ bool Connects(curl_socket_t socket, const char* localIp, int localPort, const ch
          IsAddress(local, localIp, localPort) && IsAddress(remote, remoteIp, remotePort);
 }
 
+// TCP_CLOSE of the kernel's connection states: after a reset (or a time-out).
+constexpr std::uint8_t kClosed = 7;
+
+bool ReadInfo(curl_socket_t socket, tcp_info& info) noexcept {
+  socklen_t length = sizeof info;
+  info = tcp_info{};
+  return ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+         length >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received;
+}
+
 }  // namespace
 
 void RememberConnectionSocket(curl_socket_t socket) noexcept {
   if (socket != CURL_SOCKET_BAD) Recent().Add(socket);
 }
 
-bool OtherEndHasClosed(const char* localIp, int localPort, const char* remoteIp,
-                       int remotePort) noexcept {
+curl_socket_t KnownConnectionSocket(const char* localIp, int localPort, const char* remoteIp,
+                                    int remotePort) noexcept {
   for (const curl_socket_t socket : Recent().Copy()) {
-    if (socket == CURL_SOCKET_BAD || !Connects(socket, localIp, localPort, remoteIp, remotePort))
-      continue;
-    // Before a request nothing may be waiting on an HTTP/1.1 connection: readable means
-    // data sent unasked or the end of the stream.
-    pollfd check{socket, POLLIN, 0};
-    return ::poll(&check, 1, 0) > 0;
+    if (socket != CURL_SOCKET_BAD && Connects(socket, localIp, localPort, remoteIp, remotePort))
+      return socket;
   }
-  return false;
+  return CURL_SOCKET_BAD;
+}
+
+bool HasInputWaiting(curl_socket_t socket) noexcept {
+  pollfd check{socket, POLLIN | POLLRDHUP, 0};
+  return ::poll(&check, 1, 0) > 0;
+}
+
+bool ReadTcpCounts(curl_socket_t socket, TcpCounts& counts) noexcept {
+  tcp_info info;
+  if (!ReadInfo(socket, info)) return false;
+  counts.acknowledged = info.tcpi_bytes_acked;
+  counts.received = info.tcpi_bytes_received;
+  return true;
+}
+
+bool SiteClosedBeforeTheRequest(curl_socket_t socket, const TcpCounts& atRequest,
+                                std::chrono::milliseconds bound) noexcept {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + bound;
+  for (;;) {
+    tcp_info info;
+    // A byte confirmed reached the site's TCP, and so maybe the site; without anything
+    // from the site since (its end of stream counts) there is no sign it had closed.
+    if (!ReadInfo(socket, info) || info.tcpi_bytes_acked != atRequest.acknowledged ||
+        info.tcpi_bytes_received == atRequest.received)
+      return false;
+    // Closed at the site's end and reset: the request met a connection no one reads.
+    if (info.tcpi_state == kClosed) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    // A reset wakes the wait at once; a confirmation does not, hence the short steps.
+    pollfd check{socket, 0, 0};
+    ::poll(&check, 1, static_cast<int>(std::min<long long>(left.count(), 20)));
+  }
 }
 
 }  // namespace zendra

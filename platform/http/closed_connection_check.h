@@ -2,21 +2,42 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <cstdint>
+
 namespace zendra {
 
-// libcurl (7.88) takes a kept TLS connection that the site closed while it lay idle for a
-// live one, since the site's close notice waits unread on it, and sends the next request
-// there; the request reaches no one and libcurl sends it again on a new connection. These
-// tell that case from a connection that died after the site may have read the request.
+// A kept connection can have been closed by the site, or spoken on unasked, while it lay
+// idle; libcurl (7.88) takes a TLS one for a live one when the site's close notice waits
+// unread on it. These find a connection's socket again by its addresses and tell what the
+// site did with it, so that a request neither goes into such a connection nor goes out
+// twice when the site may have read it.
 
 // Notes a socket libcurl set up for a transfer, so that its connection can be found again
 // by its addresses when it is kept for a later one.
 void RememberConnectionSocket(curl_socket_t socket) noexcept;
 
-// Whether the connection between these addresses has been closed by the other end, or
-// has been sent something unasked (a close notice, a time-out answer): a request sent on
-// it now cannot reach the site. False when the connection is not known.
-bool OtherEndHasClosed(const char* localIp, int localPort, const char* remoteIp,
-                       int remotePort) noexcept;
+// The remembered socket of the connection between these addresses; CURL_SOCKET_BAD when
+// none is known.
+curl_socket_t KnownConnectionSocket(const char* localIp, int localPort, const char* remoteIp,
+                                    int remotePort) noexcept;
+
+// Before a request nothing may be waiting on an HTTP/1.1 connection: true when the site
+// has sent something unasked (an answer, a close notice) or closed its end.
+bool HasInputWaiting(curl_socket_t socket) noexcept;
+
+// What the connection's TCP had exchanged when a request went out on it.
+struct TcpCounts {
+  std::uint64_t acknowledged = 0;  // our bytes the site's TCP confirmed
+  std::uint64_t received = 0;      // bytes (and the end of stream) from the site
+};
+bool ReadTcpCounts(curl_socket_t socket, TcpCounts& counts) noexcept;
+
+// Whether the site cannot have read the request that went out when the counts were taken:
+// its end of the connection closed without confirming a byte of it and then reset it, so
+// it had closed before the request reached it. Waits at most `bound` for the reset when
+// the close has come and the request's fate is still open.
+bool SiteClosedBeforeTheRequest(curl_socket_t socket, const TcpCounts& atRequest,
+                                std::chrono::milliseconds bound) noexcept;
 
 }  // namespace zendra

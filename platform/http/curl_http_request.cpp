@@ -18,6 +18,7 @@
 #include "platform/http/curl_transfer.h"
 #include "platform/http/http_testing.h"
 #include "platform/http/preconnect_offer.h"
+#include "platform/http/proxy_choice.h"
 #include "platform/http/request_hooks.h"
 
 namespace zendra {
@@ -30,6 +31,7 @@ constexpr std::int32_t kIgnoreWrongUsage = 0x0200;
 constexpr std::int32_t kIgnoreNameMismatch = 0x1000;
 constexpr std::int32_t kIgnoreDates = 0x2000;
 constexpr long kMaxRedirects = 10;
+constexpr int kMaxStartsOver = 4;
 // The platform's default proxy port; libcurl's own would be 1080.
 constexpr long kDefaultProxyPort = 80;
 
@@ -87,6 +89,48 @@ SendFailure FailureOf(CURLcode code) noexcept {
       return SendFailure::TooManyRedirects;
     default:
       return SendFailure::Other;
+  }
+}
+
+// A SOCKS proxy's refusal; the reply codes of SOCKS5 name the reason.
+SendFailure SocksFailureOf(CURLproxycode error, std::int32_t& status) noexcept {
+  switch (error) {
+    case CURLPX_NO_AUTH:
+    case CURLPX_USER_REJECTED:
+    case CURLPX_SEND_AUTH:
+    case CURLPX_RECV_AUTH:
+      return SendFailure::ProxyAuthentication;
+    case CURLPX_REPLY_GENERAL_SERVER_FAILURE:
+      status = 1;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REPLY_NOT_ALLOWED:
+      status = 2;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REPLY_NETWORK_UNREACHABLE:
+      status = 3;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REPLY_HOST_UNREACHABLE:
+      status = 4;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REPLY_CONNECTION_REFUSED:
+      status = 5;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REPLY_TTL_EXPIRED:
+      status = 6;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REPLY_COMMAND_NOT_SUPPORTED:
+      status = 7;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REPLY_ADDRESS_TYPE_NOT_SUPPORTED:
+      status = 8;
+      return SendFailure::ProxyRefused;
+    case CURLPX_REQUEST_FAILED:
+    case CURLPX_REPLY_UNASSIGNED:
+      return SendFailure::ProxyRefused;
+    case CURLPX_RESOLVE_HOST:
+      return SendFailure::Unreachable;
+    default:
+      return SendFailure::ProxyUnreachable;
   }
 }
 
@@ -189,25 +233,39 @@ class CurlHttpRequest final : public HttpRequest {
     CurlHeaderList serverHeaders;
     CurlHeaderList proxyHeaders;
     if (!ComposeHeaders(serverHeaders, proxyHeaders)) return false;
-    CurlTransfer transfer(sendTimeout_, receiveTimeout_);
+    CurlHeaderList hostAddresses;
+    for (const std::string& entry : HostAddresses())
+      if (!hostAddresses.Append(entry)) return false;
+    const ProxyChoice proxy = ChooseProxy(url_, proxy_);
+    std::optional<CurlTransfer> transfer;  // outlives the handle that calls into it
     CurlEasyHandle easy;
-    if (!easy || !Configure(easy.Get(), payload, serverHeaders, proxyHeaders)) return false;
-    transfer.Attach(easy.Get());
-    OfferPreconnected(easy.Get());
-
-    const CURLcode performed = curl_easy_perform(easy.Get());
+    if (!easy || !Configure(easy.Get(), payload, serverHeaders, proxyHeaders, proxy) ||
+        (hostAddresses.Get() && curl_easy_setopt(easy.Get(), CURLOPT_RESOLVE,
+                                                 hostAddresses.Get()) != CURLE_OK))
+      return false;
+    // A kept connection found spoken on or closed by the site just before the request went
+    // out is closed unused, and the request starts over on another: bounded, since each
+    // start over costs the cache a connection.
+    CURLcode performed = CURLE_OK;
+    for (int start = 0; start < kMaxStartsOver; ++start) {
+      transfer.emplace(sendTimeout_, receiveTimeout_);
+      transfer->Attach(easy.Get());
+      OfferPreconnected(easy.Get());
+      performed = transfer->Perform(easy.Get());
+      if (performed == CURLE_OK || !transfer->RefusedStaleConnection()) break;
+    }
     if (performed != CURLE_OK) {
-      failure_ = FailureOf(performed);
+      RecordFailure(easy.Get(), performed, proxy, transfer->RequestSent());
       return false;
     }
     long status = 0;
     curl_easy_getinfo(easy.Get(), CURLINFO_RESPONSE_CODE, &status);
     try {
-      headerBlock_ = transfer.HeaderBlock();
+      headerBlock_ = transfer->HeaderBlock();
     } catch (...) {
       return false;
     }
-    body_ = transfer.TakeBody();
+    body_ = transfer->TakeBody();
     status_ = static_cast<std::int32_t>(status);
     return true;
   } catch (...) {
@@ -222,6 +280,7 @@ class CurlHttpRequest final : public HttpRequest {
   }
   std::int32_t Status() noexcept override { return status_; }
   SendFailure LastSendFailure() noexcept override { return failure_; }
+  std::int32_t LastProxyStatus() noexcept override { return proxyStatus_; }
 
  private:
   struct Header {
@@ -238,6 +297,32 @@ class CurlHttpRequest final : public HttpRequest {
     headerBlock_.clear();
     status_ = 0;
     failure_ = SendFailure::None;
+    proxyStatus_ = 0;
+  }
+
+  // Names the failure, the proxy's own when one stood between and the way to the site
+  // never opened.
+  void RecordFailure(CURL* easy, CURLcode performed, const ProxyChoice& proxy,
+                     bool requestSent) noexcept {
+    failure_ = FailureOf(performed);
+    if (proxy.proxy.empty() || requestSent) return;
+    long tunnelStatus = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    if (tunnelStatus == 407) {
+      failure_ = SendFailure::ProxyAuthentication;
+      proxyStatus_ = 407;
+    } else if (tunnelStatus != 0 && (tunnelStatus < 200 || tunnelStatus > 299)) {
+      failure_ = SendFailure::ProxyRefused;
+      proxyStatus_ = static_cast<std::int32_t>(tunnelStatus);
+    } else if (performed == CURLE_PROXY) {
+      long socksError = CURLPX_OK;
+      curl_easy_getinfo(easy, CURLINFO_PROXY_ERROR, &socksError);
+      failure_ = SocksFailureOf(static_cast<CURLproxycode>(socksError), proxyStatus_);
+    } else if (performed == CURLE_COULDNT_RESOLVE_PROXY || performed == CURLE_COULDNT_CONNECT ||
+               performed == CURLE_OPERATION_TIMEDOUT) {
+      // Through a proxy the only connection made is the one to the proxy.
+      failure_ = SendFailure::ProxyUnreachable;
+    }
   }
 
   bool HasHeader(std::string_view name) const noexcept {
@@ -260,7 +345,7 @@ class CurlHttpRequest final : public HttpRequest {
   }
 
   bool Configure(CURL* easy, const Bytes& payload, const CurlHeaderList& serverHeaders,
-                 const CurlHeaderList& proxyHeaders) const {
+                 const CurlHeaderList& proxyHeaders, const ProxyChoice& proxy) const {
     const auto set = [&](CURLoption option, auto value) {
       return curl_easy_setopt(easy, option, value) == CURLE_OK;
     };
@@ -300,16 +385,17 @@ class CurlHttpRequest final : public HttpRequest {
     const milliseconds overall = connectTimeout_ + sendTimeout_ + receiveTimeout_;
     ok = ok && set(CURLOPT_TIMEOUT_MS, static_cast<long>(overall.count()));
 
-    // Without a named proxy libcurl takes the desktop's from the environment (https_proxy,
-    // http_proxy, all_proxy, no_proxy), as the platform's request object takes the system's.
-    if (!proxy_.empty())
-      ok = ok && set(CURLOPT_PROXY, proxy_.c_str()) && set(CURLOPT_PROXYPORT, kDefaultProxyPort);
+    // Without a named proxy the desktop's from the environment, as the platform's request
+    // object takes the system's; chosen beforehand (an empty text keeps libcurl from
+    // choosing again) so that nothing reaches for the site around it.
+    ok = ok && set(CURLOPT_PROXY, proxy.proxy.c_str());
+    if (proxy.named) ok = ok && set(CURLOPT_PROXYPORT, kDefaultProxyPort);
     if (serverCredentials_) {
       ok = ok && set(CURLOPT_USERNAME, serverCredentials_->user.c_str()) &&
            set(CURLOPT_PASSWORD, serverCredentials_->password.c_str()) &&
            set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     }
-    if (proxyCredentials_ && !proxy_.empty()) {
+    if (proxyCredentials_ && proxy.named) {
       ok = ok && set(CURLOPT_PROXYUSERNAME, proxyCredentials_->user.c_str()) &&
            set(CURLOPT_PROXYPASSWORD, proxyCredentials_->password.c_str()) &&
            set(CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
@@ -343,12 +429,18 @@ class CurlHttpRequest final : public HttpRequest {
   Text headerBlock_;
   std::int32_t status_ = 0;
   SendFailure failure_ = SendFailure::None;
+  std::int32_t proxyStatus_ = 0;
 };
 
 }  // namespace
 
 ObjectRef<HttpRequest> MakeCurlHttpRequest() noexcept {
   return MakeComponent<HttpRequest, CurlHttpRequest>();
+}
+
+std::vector<std::string>& HostAddresses() noexcept {
+  static std::vector<std::string> entries;
+  return entries;
 }
 
 milliseconds& TimeoutCap() noexcept {

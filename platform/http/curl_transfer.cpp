@@ -5,12 +5,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
-#include "platform/http/closed_connection_check.h"
 #include "platform/http/preconnect_offer.h"
 #include "platform/http/request_hooks.h"
 
@@ -42,7 +43,18 @@ bool AwaitsSite(curl_socket_t socket) noexcept {
   return info.tcpi_bytes_sent > 0 && ::poll(&check, 1, 0) == 0;
 }
 
+// The transfer running on this thread, for the callbacks of connections that outlive the
+// transfer that made them.
+thread_local CurlTransfer* current = nullptr;
+
 }  // namespace
+
+CURLcode CurlTransfer::Perform(CURL* easy) noexcept {
+  CurlTransfer* const outer = std::exchange(current, this);
+  const CURLcode performed = curl_easy_perform(easy);
+  current = outer;
+  return performed;
+}
 
 void CurlTransfer::Attach(CURL* easy) noexcept {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
@@ -51,6 +63,10 @@ void CurlTransfer::Attach(CURL* easy) noexcept {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &CurlTransfer::OnSocket);
   curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+  // A connection keeps the close callback of the transfer that made it, and outlives it:
+  // the callback finds the transfer of the moment on its own.
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransfer::OnCloseSocket);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnRequestReady);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
@@ -125,11 +141,24 @@ int CurlTransfer::OnRequestReady(void* self, char* remoteIp, char* localIp, int 
   auto& transfer = *static_cast<CurlTransfer*>(self);
   // Called again without an answer in between: libcurl is resending the request on a new
   // connection because a reused one died. The site may have acted on the first copy, so the
-  // request fails instead; unless the site had closed that connection before the copy went
-  // out on it (while it lay idle), and so never read it.
-  if (transfer.requestSent_ && !transfer.answerStarted_ && !transfer.sentToClosedConnection_)
+  // request fails instead; unless the site had closed that connection before the copy
+  // reached it, and so never read it.
+  if (transfer.requestSent_ && !transfer.answerStarted_ && !transfer.requestUnread_)
     return CURL_PREREQFUNC_ABORT;
-  transfer.sentToClosedConnection_ = OtherEndHasClosed(localIp, localPort, remoteIp, remotePort);
+  const curl_socket_t socket = KnownConnectionSocket(localIp, localPort, remoteIp, remotePort);
+  // A kept connection (not the one this transfer set up) must be silent and open: what
+  // waits on it was sent unasked and would be read as the answer, and a site that closed
+  // or is closing it would never answer, perhaps after reading the request.
+  if (socket != CURL_SOCKET_BAD && socket != transfer.socket_ && HasInputWaiting(socket)) {
+    // Nothing went out: the transfer may start over, unless an earlier request of it (a
+    // redirect's) went out already and would go again.
+    transfer.refusedStale_ = !transfer.requestSent_;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  transfer.requestSocket_ = socket;
+  transfer.atRequest_ = TcpCounts();
+  if (socket != CURL_SOCKET_BAD) ReadTcpCounts(socket, transfer.atRequest_);
+  transfer.requestUnread_ = false;
   transfer.requestSent_ = true;
   transfer.answerStarted_ = false;
   transfer.connected_ = true;
@@ -137,6 +166,19 @@ int CurlTransfer::OnRequestReady(void* self, char* remoteIp, char* localIp, int 
   transfer.lastDownload_ = 0;
   transfer.lastUpload_ = 0;
   return CURL_PREREQFUNC_OK;
+}
+
+int CurlTransfer::OnCloseSocket(void*, curl_socket_t socket) noexcept {
+  CurlTransfer* transfer = current;
+  // The connection the request went out on ends before any answer: find out whether the
+  // site can have read it, before the socket and what it knows are gone.
+  if (transfer != nullptr && socket == transfer->requestSocket_ && transfer->requestSent_ &&
+      !transfer->answerStarted_) {
+    transfer->requestUnread_ =
+        SiteClosedBeforeTheRequest(socket, transfer->atRequest_, transfer->receiveTimeout_);
+    transfer->requestSocket_ = CURL_SOCKET_BAD;
+  }
+  return ::close(socket);
 }
 
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t downloadNow, curl_off_t uploadTotal,

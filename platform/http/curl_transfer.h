@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/http/closed_connection_check.h"
 #include "platform/types.h"
 
 namespace zendra {
@@ -27,6 +28,14 @@ class CurlTransfer {
   CurlTransfer& operator=(const CurlTransfer&) = delete;
 
   void Attach(CURL* easy) noexcept;
+  // Runs the transfer on the calling thread.
+  CURLcode Perform(CURL* easy) noexcept;
+
+  // The request found its kept connection spoken on or closed by the site before it went
+  // out, and did not go out: the transfer may start over, on another connection.
+  bool RefusedStaleConnection() const noexcept { return refusedStale_; }
+  // Whether a request of the transfer went out on some connection.
+  bool RequestSent() const noexcept { return requestSent_; }
 
   Bytes TakeBody() noexcept { return std::move(body_); }
   // The header lines of the last response, joined by CR LF, without its status line.
@@ -38,6 +47,7 @@ class CurlTransfer {
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) noexcept;
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept;
   static int OnSocket(void* self, curl_socket_t socket, curlsocktype purpose) noexcept;
+  static int OnCloseSocket(void* unused, curl_socket_t socket) noexcept;
   static int OnRequestReady(void* self, char* remoteIp, char* localIp, int remotePort,
                             int localPort) noexcept;
   static int OnProgress(void* self, curl_off_t downloadTotal, curl_off_t downloadNow,
@@ -47,9 +57,12 @@ class CurlTransfer {
   std::chrono::milliseconds receiveTimeout_;
   curl_socket_t socket_ = CURL_SOCKET_BAD;  // the last one libcurl set up
   bool connected_ = false;
-  bool requestSent_ = false;             // a request went out on some connection
-  bool answerStarted_ = false;           // a byte of the answer to it has come back
-  bool sentToClosedConnection_ = false;  // the site had closed the connection it went on
+  bool requestSent_ = false;       // a request went out on some connection
+  bool answerStarted_ = false;     // a byte of the answer to it has come back
+  bool refusedStale_ = false;      // a kept connection was found unfit; nothing went out
+  curl_socket_t requestSocket_ = CURL_SOCKET_BAD;  // where the last request went out
+  TcpCounts atRequest_;            // what that connection had exchanged then
+  bool requestUnread_ = false;     // the site had closed that connection before it came
   bool setupAwaited_ = false;            // the connection's set-up has waited for the site
   bool awaited_ = false;
   Clock::time_point lastActivity_ = Clock::now();

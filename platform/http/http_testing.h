@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "platform/automation/automation_testing.h"
 #include "platform/http/http_request.h"
@@ -27,6 +29,17 @@ bool& ConnectionSharing() noexcept;
 class ScopedConnectionSharing : public ScopedOverride<bool> {
  public:
   explicit ScopedConnectionSharing(bool enabled) : ScopedOverride(ConnectionSharing(), enabled) {}
+};
+
+// Addresses for names no resolver knows, in libcurl's "host:port:address" form, used by
+// every request's own name lookups (none in the program). Tests of proxies that leave the
+// lookup to the client give their site a name so.
+std::vector<std::string>& HostAddresses() noexcept;
+
+class ScopedHostAddresses : public ScopedOverride<std::vector<std::string>> {
+ public:
+  explicit ScopedHostAddresses(std::vector<std::string> entries)
+      : ScopedOverride(HostAddresses(), std::move(entries)) {}
 };
 
 }  // namespace zendra

@@ -17,6 +17,7 @@
 
 #include "platform/http/curl_library.h"
 #include "platform/http/preconnect_offer.h"
+#include "platform/http/proxy_choice.h"
 
 namespace zendra {
 
@@ -59,7 +60,9 @@ struct Endpoint {
   std::string port;
 };
 
-bool ParseUrl(const Text& url, Endpoint& endpoint) {
+bool ParseUrl(const Text& url, const Text& namedProxy, Endpoint& endpoint) {
+  const ProxyChoice proxy = ChooseProxy(url, namedProxy);
+  if (!proxy.proxy.empty()) return ProxyEndpoint(proxy, endpoint.host, endpoint.port);
   if (!EnsureCurlInitialised()) return false;
   CURLU* parsed = curl_url();
   if (parsed == nullptr) return false;
@@ -167,9 +170,10 @@ curl_socket_t OpenSocket(void*, curlsocktype purpose, curl_sockaddr* address) {
 
 }  // namespace
 
-Preconnect::Preconnect(const Text& url) : state_(std::make_shared<State>()) {
+Preconnect::Preconnect(const Text& url, const Text& namedProxy)
+    : state_(std::make_shared<State>()) {
   Endpoint endpoint;
-  if (!ParseUrl(url, endpoint) || ::pipe2(state_->stopPipe, O_CLOEXEC) != 0) return;
+  if (!ParseUrl(url, namedProxy, endpoint) || ::pipe2(state_->stopPipe, O_CLOEXEC) != 0) return;
   try {
     state_->worker = std::thread([state = state_, endpoint] { Connect(state, endpoint); });
   } catch (...) {

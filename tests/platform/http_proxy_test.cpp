@@ -1,39 +1,40 @@
-// Requests through a real proxy on loopback: the desktop's proxy from the environment
-// when the caller names none, the caller's own when it does, and no_proxy's exceptions.
+// Requests through a proxy on loopback: the desktop's proxy from the environment as libcurl
+// reads it when the caller names none, the caller's own when it does, no_proxy's
+// exceptions, loopback always direct, the proxy's failures named as the proxy's, SOCKS5
+// with and without the lookup left to the proxy, and the early connect going to the proxy.
+// The site is called by a name no resolver knows: the proxy reaches it, the client cannot
+// (unless a test gives it the address), so a request that went around the proxy fails.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/http/curl_http_request.h"
+#include "platform/http/http_testing.h"
+#include "platform/http/preconnect.h"
+#include "platform/http/proxy_choice.h"
+#include "tests/support/test_proxy.h"
 #include "tests/support/test_server.h"
-
-extern char** environ;
 
 namespace zendra {
 namespace {
 
 using testing::Reply;
+using testing::ScopedProxyEnvironment;
+using testing::TestProxy;
 using testing::TestServer;
 
 constexpr std::int32_t kIgnoreCertificateErrors = 13056;
+const std::string kSiteName = "zendra-site.test";
 
-// A loopback port that was free a moment ago; the proxy needs a fixed one in its file.
-int FreePort() {
+// A loopback port with nobody listening on it.
+int ClosedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -45,158 +46,196 @@ int FreePort() {
   return ntohs(address.sin_port);
 }
 
-bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
-}
-
-// tinyproxy in the foreground with its own configuration and log, stopped at the end.
-class Tinyproxy {
- public:
-  Tinyproxy() {
-    directory_ =
-        std::filesystem::temp_directory_path() / ("zendra-proxy-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory_);
-    port_ = FreePort();
-    std::ofstream(directory_ / "tinyproxy.conf")
-        << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
-        << "LogLevel Connect\nLogFile \"" << LogPath() << "\"\n";
-    const std::string config = (directory_ / "tinyproxy.conf").string();
-    const std::vector<std::string> args{ZENDRA_TINYPROXY, "-d", "-c", config};
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    // Up when it accepts a connection; give up only if the process ended.
-    while (pid_ != 0 && !Accepts(port_)) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ~Tinyproxy() {
-    if (pid_ != 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
-  bool Running() const { return pid_ != 0; }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-  // The CONNECT requests the proxy logged, in order.
-  std::vector<std::string> Tunnels() const {
-    std::ifstream log(LogPath());
-    std::vector<std::string> tunnels;
-    for (std::string line; std::getline(log, line);) {
-      const auto at = line.find("): CONNECT ");
-      if (at != std::string::npos) tunnels.push_back(line.substr(at + 3));
-    }
-    return tunnels;
-  }
-
- private:
-  std::string LogPath() const { return (directory_ / "tinyproxy.log").string(); }
-
-  std::filesystem::path directory_;
-  int port_ = 0;
-  pid_t pid_ = 0;
+struct Outcome {
+  std::string body;
+  SendFailure failure = SendFailure::None;
+  std::int32_t proxyStatus = 0;
 };
 
-// Sets or clears the proxy variables for one test and puts them back afterwards.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-  static void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-
- private:
-  static constexpr const char* kNames[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy",
-                                           "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+struct NamedProxy {
+  std::string server;
+  std::string user;
+  std::string password;
 };
 
 class HttpProxyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (std::string(ZENDRA_TINYPROXY).empty()) GTEST_SKIP() << "tinyproxy is not installed";
-    ASSERT_TRUE(proxy_.Running());
-    server_.Answer("/a", Reply{.body = "hello"});
+  void SetUp() override { server_.Answer("/a", Reply{.body = "hello"}); }
+
+  std::string SiteUrl(const std::string& host = kSiteName) const {
+    return "https://" + host + ":" + std::to_string(server_.Port()) + "/a";
+  }
+  // The name as a resolver of the client's would give it, for requests that go direct.
+  std::string SiteAddress() const {
+    return kSiteName + ":" + std::to_string(server_.Port()) + ":127.0.0.1";
   }
 
-  // One GET of the server's /a; the body, empty when the request failed.
-  std::string Get(const std::optional<std::string>& namedProxy = std::nullopt) {
+  static Outcome Get(const std::string& url, const std::optional<NamedProxy>& named = {}) {
     auto request = MakeCurlHttpRequest();
-    if (namedProxy) request->SetProxy(kProxySettingNamed, *namedProxy);
-    request->Open(Text("GET"), server_.Url("/a"), false);
+    if (named) request->SetProxy(kProxySettingNamed, named->server);
+    request->Open(Text("GET"), url, false);
     request->Option(kOptionSslErrorIgnoreFlags, kIgnoreCertificateErrors);
+    if (named && !named->user.empty())
+      request->SetCredentials(named->user, named->password, kCredentialsForProxy);
     request->Send({});
     const Bytes body = request->ResponseBody();
-    return std::string(body.begin(), body.end());
+    return {std::string(body.begin(), body.end()), request->LastSendFailure(),
+            request->LastProxyStatus()};
   }
 
-  std::string Tunnel() const { return "CONNECT 127.0.0.1:" + std::to_string(server_.Port()); }
-
-  ScopedEnvironment environment_;
-  Tinyproxy proxy_;
+  ScopedProxyEnvironment environment_;
   TestServer server_;
 };
 
-TEST_F(HttpProxyTest, EnvironmentProxyCarriesRequestsWhenNoneIsNamed) {
-  ScopedEnvironment::Set("https_proxy", "http://" + proxy_.Address());
-  EXPECT_EQ(Get(), "hello");
-  ASSERT_EQ(proxy_.Tunnels().size(), 1u);
-  EXPECT_EQ(proxy_.Tunnels()[0].rfind(Tunnel(), 0), 0u) << proxy_.Tunnels()[0];
-}
-
-TEST_F(HttpProxyTest, AllProxyServesWhenNoSchemeProxyIsSet) {
-  ScopedEnvironment::Set("all_proxy", "http://" + proxy_.Address());
-  EXPECT_EQ(Get(), "hello");
-  EXPECT_EQ(proxy_.Tunnels().size(), 1u);
-}
-
-TEST_F(HttpProxyTest, NoProxyGoesDirect) {
-  ScopedEnvironment::Set("https_proxy", "http://" + proxy_.Address());
-  for (const char* exceptions : {"127.0.0.1", "localhost,127.0.0.1", "*"}) {
-    SCOPED_TRACE(exceptions);
-    ScopedEnvironment::Set("no_proxy", exceptions);
-    EXPECT_EQ(Get(), "hello");
+TEST_F(HttpProxyTest, TheEnvironmentsProxyAsLibcurlReadsIt) {
+  TestProxy proxy({});
+  ASSERT_TRUE(proxy.IsListening());
+  const std::string p = proxy.Url("http");
+  const ScopedHostAddresses direct({SiteAddress()});
+  // A tunnel kept from the case before would carry the request without a new CONNECT.
+  const ScopedConnectionSharing ownConnections(false);
+  const struct {
+    std::vector<std::pair<const char*, std::string>> variables;
+    bool throughProxy;
+  } cases[] = {
+      {{{"https_proxy", p}}, true},
+      {{{"HTTPS_PROXY", p}}, true},
+      {{{"all_proxy", p}}, true},
+      {{{"ALL_PROXY", p}}, true},
+      // The scheme's own variable wins, even set empty.
+      {{{"https_proxy", ""}, {"all_proxy", p}}, false},
+      {{{"http_proxy", p}}, false},
+      {{}, false},
+      {{{"https_proxy", p}, {"no_proxy", kSiteName}}, false},
+      {{{"https_proxy", p}, {"no_proxy", ".test"}}, false},
+      {{{"https_proxy", p}, {"no_proxy", "other.example, zendra-site.test."}}, false},
+      {{{"https_proxy", p}, {"NO_PROXY", "*"}}, false},
+      // Only whole name parts match.
+      {{{"https_proxy", p}, {"no_proxy", "site.test"}}, true},
+      {{{"https_proxy", p}, {"no_proxy", "10.0.0.0/8"}}, true},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const auto& [name, value] : c.variables) trace += std::string(name) + "=" + value + " ";
+    SCOPED_TRACE(trace);
+    const ScopedProxyEnvironment scope;
+    for (const auto& [name, value] : c.variables) ScopedProxyEnvironment::Set(name, value);
+    const std::size_t before = proxy.Destinations().size();
+    EXPECT_EQ(Get(SiteUrl()).body, "hello");
+    EXPECT_EQ(proxy.Destinations().size() - before, c.throughProxy ? 1u : 0u);
   }
-  EXPECT_TRUE(proxy_.Tunnels().empty());
+  for (const std::string& destination : proxy.Destinations())
+    EXPECT_EQ(destination, kSiteName + ":" + std::to_string(server_.Port()));
 }
 
 TEST_F(HttpProxyTest, NamedProxyWinsOverTheEnvironment) {
+  TestProxy proxy({});
   // The environment names a proxy that is not there: only the named one can carry it.
-  ScopedEnvironment::Set("https_proxy", "http://127.0.0.1:" + std::to_string(FreePort()));
-  EXPECT_EQ(Get(), "");
-  EXPECT_EQ(Get(proxy_.Address()), "hello");
-  EXPECT_EQ(proxy_.Tunnels().size(), 1u);
+  ScopedProxyEnvironment::Set("https_proxy", "http://127.0.0.1:" + std::to_string(ClosedPort()));
+  EXPECT_EQ(Get(SiteUrl()).body, "");
+  EXPECT_EQ(Get(SiteUrl(), NamedProxy{"127.0.0.1:" + std::to_string(proxy.Port())}).body,
+            "hello");
+  EXPECT_EQ(proxy.Destinations().size(), 1u);
 }
 
-TEST_F(HttpProxyTest, WithoutProxyVariablesRequestsGoDirect) {
-  EXPECT_EQ(Get(), "hello");
-  EXPECT_TRUE(proxy_.Tunnels().empty());
+TEST_F(HttpProxyTest, LoopbackNeverGoesThroughAProxy) {
+  TestProxy proxy({});
+  ScopedProxyEnvironment::Set("https_proxy", proxy.Url("http"));
+  ScopedProxyEnvironment::Set("all_proxy", proxy.Url("socks5h"));
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(Get(SiteUrl(host)).body, "hello");
+    EXPECT_EQ(Get(SiteUrl(host), NamedProxy{"127.0.0.1:" + std::to_string(proxy.Port())}).body,
+              "hello");
+  }
+  EXPECT_EQ(proxy.ConnectionCount(), 0);
+}
+
+TEST(ProxyChoice, LoopbackHosts) {
+  const std::pair<const char*, bool> cases[] = {
+      {"127.0.0.1", true},  {"127.255.1.2", true},     {"localhost", true},
+      {"LocalHost.", true}, {"[::1]", true},           {"::1", true},
+      {"[::ffff:127.0.0.1]", true},                    {"128.0.0.1", false},
+      {"10.0.0.1", false},  {"localhost.example", false}, {"[::2]", false},
+      {"zendra-site.test", false},
+  };
+  for (const auto& [host, loopback] : cases) EXPECT_EQ(IsLoopbackHost(host), loopback) << host;
+}
+
+TEST_F(HttpProxyTest, TheProxysFailuresAreNamedAsTheProxys) {
+  const struct {
+    const char* what;
+    TestProxy::Options options;
+    std::string scheme;
+    std::string credentials;  // in the proxy's address, as the environment carries them
+    SendFailure failure;
+    std::int32_t proxyStatus;
+  } cases[] = {
+      {"no credentials", {.basicCredentials = "ann:secret"}, "http", "", SendFailure::ProxyAuthentication, 407},
+      {"wrong credentials", {.basicCredentials = "ann:secret"}, "http", "ann:wrong@", SendFailure::ProxyAuthentication, 407},
+      {"right credentials", {.basicCredentials = "ann:secret"}, "http", "ann:secret@", SendFailure::None, 0},
+      {"tunnel refused", {.refuseWith = 403}, "http", "", SendFailure::ProxyRefused, 403},
+      {"SOCKS connection refused", {.kind = TestProxy::Kind::Socks5, .refuseWith = 5}, "socks5h", "", SendFailure::ProxyRefused, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProxy proxy(c.options);
+    const ScopedProxyEnvironment scope;
+    ScopedProxyEnvironment::Set("https_proxy", c.scheme + "://" + c.credentials + "127.0.0.1:" +
+                                              std::to_string(proxy.Port()));
+    const Outcome outcome = Get(SiteUrl());
+    EXPECT_EQ(outcome.body, c.failure == SendFailure::None ? "hello" : "");
+    EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(outcome.proxyStatus, c.proxyStatus);
+  }
+
+  const int closed = ClosedPort();
+  for (const std::string scheme : {"http", "socks5h"}) {
+    SCOPED_TRACE(scheme);
+    ScopedProxyEnvironment::Set("https_proxy", scheme + "://127.0.0.1:" + std::to_string(closed));
+    EXPECT_EQ(Get(SiteUrl()).failure, SendFailure::ProxyUnreachable);
+  }
+}
+
+TEST_F(HttpProxyTest, NamedProxyTakesTheCallersCredentials) {
+  TestProxy proxy({.basicCredentials = "ann:secret"});
+  const std::string server = "127.0.0.1:" + std::to_string(proxy.Port());
+  EXPECT_EQ(Get(SiteUrl(), NamedProxy{server}).failure, SendFailure::ProxyAuthentication);
+  EXPECT_EQ(Get(SiteUrl(), NamedProxy{server, "ann", "secret"}).body, "hello");
+}
+
+TEST_F(HttpProxyTest, SocksLooksTheNameUpWhereItsSchemeSays) {
+  TestProxy proxy({.kind = TestProxy::Kind::Socks5});
+  const std::string port = std::to_string(server_.Port());
+  // socks5h leaves the name to the proxy; socks5 looks it up here and sends the address.
+  ScopedProxyEnvironment::Set("all_proxy", proxy.Url("socks5h"));
+  EXPECT_EQ(Get(SiteUrl()).body, "hello");
+  {
+    const ScopedHostAddresses resolver({SiteAddress()});
+    ScopedProxyEnvironment::Set("all_proxy", proxy.Url("socks5"));
+    EXPECT_EQ(Get(SiteUrl()).body, "hello");
+  }
+  EXPECT_EQ(proxy.Destinations(),
+            (std::vector<std::string>{kSiteName + ":" + port, "127.0.0.1:" + port}));
+}
+
+// With a proxy for the site, the connection opened early goes to the proxy, and the first
+// request takes it: the site sees no connection but the proxy's.
+TEST_F(HttpProxyTest, TheEarlyConnectionGoesToTheProxy) {
+  for (const auto kind : {TestProxy::Kind::Http, TestProxy::Kind::Socks5}) {
+    const bool http = kind == TestProxy::Kind::Http;
+    SCOPED_TRACE(http ? "http" : "socks5h");
+    TestProxy proxy({.kind = kind});
+    const ScopedProxyEnvironment scope;
+    ScopedProxyEnvironment::Set("https_proxy", proxy.Url(http ? "http" : "socks5h"));
+    const int siteConnections = server_.ConnectionCount();
+    const Preconnect preconnect(SiteUrl());
+    ASSERT_TRUE(proxy.WaitForConnections(1));
+    EXPECT_TRUE(proxy.Destinations().empty());
+    EXPECT_EQ(Get(SiteUrl()).body, "hello");
+    EXPECT_EQ(proxy.ConnectionCount(), 1);
+    EXPECT_EQ(server_.ConnectionCount(), siteConnections + 1);
+  }
 }
 
 }  // namespace
