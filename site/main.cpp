@@ -1,6 +1,9 @@
-// zendra-site [--port N] [--latency-ms N] [--first-files N]: the sample catalogue site on
-// 127.0.0.1 (--port 0 picks a free port; the listening line tells which). --first-files sets
-// how many files the list shown at start-up holds.
+// zendra-site [--port N] [--latency-ms N] [--first-files N] [--idle-fault KIND --idle-ms N]:
+// the sample catalogue site on 127.0.0.1 (--port 0 picks a free port; the listening line
+// tells which). --first-files sets how many files the list shown at start-up holds.
+// --idle-fault does to a kept connection idle for --idle-ms (default 5000) what sites do:
+// close (a close notice and the end), 408 (an answer "408 Request Timeout", then the end),
+// unasked (an answer nobody asked for) or close-notice (the notice alone; still reading).
 #include <signal.h>
 
 #include <cstdio>
@@ -21,12 +24,29 @@ bool ReadNumber(const char* text, int low, int high, int& out) {
   return true;
 }
 
+bool ReadIdleFault(const char* text, zendra::site::IdleFault& out) {
+  using zendra::site::IdleFault;
+  const std::pair<const char*, IdleFault> kinds[] = {{"close", IdleFault::Close},
+                                                     {"408", IdleFault::Timeout408},
+                                                     {"unasked", IdleFault::UnaskedAnswer},
+                                                     {"close-notice", IdleFault::CloseNotice}};
+  for (const auto& [name, kind] : kinds) {
+    if (std::strcmp(text, name) == 0) {
+      out = kind;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int port = ZENDRA_SITE_PORT;
   int latency = 0;
   int firstFiles = -1;
+  zendra::site::IdleFault idleFault = zendra::site::IdleFault::None;
+  int idleMs = 5000;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue &&
@@ -38,8 +58,16 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--first-files") == 0 && hasValue &&
                ReadNumber(argv[i + 1], 1, 100000, firstFiles)) {
       ++i;
+    } else if (std::strcmp(argv[i], "--idle-fault") == 0 && hasValue &&
+               ReadIdleFault(argv[i + 1], idleFault)) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--idle-ms") == 0 && hasValue &&
+               ReadNumber(argv[i + 1], 0, 3600000, idleMs)) {
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: zendra-site [--port N] [--latency-ms N] [--first-files N]\n");
+      std::fprintf(stderr,
+                   "usage: zendra-site [--port N] [--latency-ms N] [--first-files N]"
+                   " [--idle-fault close|408|unasked|close-notice] [--idle-ms N]\n");
       return 2;
     }
   }
@@ -56,6 +84,9 @@ int main(int argc, char** argv) {
   if (firstFiles > 0) SetFirstFileCount(catalogue, static_cast<std::size_t>(firstFiles));
   zendra::site::SampleSite site(std::move(catalogue));
   site.SetLatency(std::chrono::milliseconds(latency));
+  // A plausible answer of the catalogue's, as a confused site would send it.
+  site.SetIdleFault(idleFault, std::chrono::milliseconds(idleMs),
+                    R"({"result":[{"id":"unasked","name":"unasked"}]})");
   if (!site.Start(port)) {
     std::fprintf(stderr, "zendra-site: cannot listen on 127.0.0.1:%d\n", port);
     return 1;

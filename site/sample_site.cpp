@@ -2,11 +2,14 @@
 
 #include <httplib.h>
 #include <openssl/ssl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -71,6 +74,50 @@ void DropConnectionOf(const httplib::Request& request) noexcept {
   if (request.ssl) DropConnection(SSL_get_fd(request.ssl));
 }
 
+int SocketOf(const httplib::Request& request) noexcept {
+  return request.ssl ? SSL_get_fd(request.ssl) : -1;
+}
+
+// Still the connection that was answered, and the client has neither sent anything nor
+// closed it: the library's worker waits on it without touching its TLS state.
+bool StillIdle(int socket, int remotePort) noexcept {
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+      peer.sin_family != AF_INET || ntohs(peer.sin_port) != remotePort)
+    return false;
+  pollfd check{socket, POLLIN | POLLRDHUP, 0};
+  return poll(&check, 1, 0) == 0;
+}
+
+void WriteAll(SSL* ssl, const std::string& bytes) noexcept {
+  if (!bytes.empty()) SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void ApplyIdleFault(IdleFault fault, SSL* ssl, int socket, const std::string& unaskedBody) {
+  switch (fault) {
+    case IdleFault::None:
+      return;
+    case IdleFault::Timeout408:
+      WriteAll(ssl,
+               "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+      [[fallthrough]];
+    case IdleFault::Close:
+      SSL_shutdown(ssl);
+      // The worker then reads the end of the stream and closes its socket.
+      shutdown(socket, SHUT_RDWR);
+      return;
+    case IdleFault::UnaskedAnswer:
+      WriteAll(ssl, "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(kJson) +
+                        "\r\nContent-Length: " + std::to_string(unaskedBody.size()) + "\r\n\r\n" +
+                        unaskedBody);
+      return;
+    case IdleFault::CloseNotice:
+      SSL_shutdown(ssl);
+      return;
+  }
+}
+
 // The image's bytes, made while they are sent; ranges (a resumed download) are the
 // library's work.
 void ServeImage(const CatalogueFile& file, httplib::Response& response) {
@@ -103,6 +150,18 @@ struct SampleSite::State {
         random(std::random_device{}()) {}
 
   void Handle(const httplib::Request& request, httplib::Response& response);
+  void Forget(const httplib::Request& request);
+  // Called by the library once an answer is out.
+  void Answered(const httplib::Request& request);
+  // Faults the connections idle since `before` (all idle ones when it is now).
+  int FaultIdle(IdleFault fault, const std::string& unaskedBody,
+                std::chrono::steady_clock::time_point before);
+  void WatchIdleConnections();
+  struct Connection;
+  // Takes the connections idle since `before` out of the watch; the mutex is held.
+  std::vector<std::pair<int, Connection>> TakeIdle(std::chrono::steady_clock::time_point before);
+  static int Fault(const std::vector<std::pair<int, Connection>>& idle, IdleFault fault,
+                   const std::string& unaskedBody);
   void Answer(const httplib::Request& request, httplib::Response& response, DetailsFault fault);
   // Sends the reply's body a byte at a time; stops when the site stops.
   void Trickle(httplib::Response& response, Reply reply);
@@ -124,6 +183,20 @@ struct SampleSite::State {
   bool stall = false;
   Responder responder;
   std::vector<LoggedRequest> log;
+
+  // The connections the site answers on, by socket, while it may fault them idle.
+  struct Connection {
+    SSL* ssl = nullptr;
+    int remotePort = 0;
+    bool answering = true;
+    std::chrono::steady_clock::time_point idleSince;
+  };
+  std::map<int, Connection> connections;
+  std::condition_variable connectionsChanged;
+  IdleFault idleFault = IdleFault::None;
+  std::chrono::milliseconds idleAfter{0};
+  std::string idleBody;
+  std::thread idleWatcher;
   std::mt19937_64 random;
 
   std::unique_ptr<httplib::SSLServer> server;
@@ -151,6 +224,12 @@ void SampleSite::State::Handle(const httplib::Request& request, httplib::Respons
   {
     std::unique_lock lock(mutex);
     log.push_back(logged);
+    // A connection the site has sent its close notice on can send no answer.
+    const int socket = SocketOf(request);
+    if (socket >= 0 && !(SSL_get_shutdown(request.ssl) & SSL_SENT_SHUTDOWN)) {
+      // The worker that owns it waits without touching it while the connection lies idle.
+      connections[socket] = Connection{const_cast<SSL*>(request.ssl), request.remote_port};
+    }
     ask = responder;
     if (request.method == "POST" && request.path == "/Category/GetProduct" &&
         ++detailsSeen == faultAt) {
@@ -163,12 +242,14 @@ void SampleSite::State::Handle(const httplib::Request& request, httplib::Respons
     drop = stopping || silent || stalled;
   }
   if (drop) {
+    Forget(request);
     DropConnectionOf(request);
     return;
   }
   if (ask) {
     if (auto reply = ask(logged)) {
       if (reply->dropConnection) {
+        Forget(request);
         DropConnectionOf(request);
         return;
       }
@@ -185,6 +266,90 @@ void SampleSite::State::Handle(const httplib::Request& request, httplib::Respons
     }
   }
   Answer(request, response, answerFault);
+}
+
+void SampleSite::State::Forget(const httplib::Request& request) {
+  {
+    std::lock_guard lock(mutex);
+    connections.erase(SocketOf(request));
+  }
+  connectionsChanged.notify_all();
+}
+
+void SampleSite::State::Answered(const httplib::Request& request) {
+  {
+    std::lock_guard lock(mutex);
+    const auto found = connections.find(SocketOf(request));
+    if (found == connections.end() || found->second.ssl != request.ssl) return;
+    found->second.answering = false;
+    found->second.idleSince = std::chrono::steady_clock::now();
+  }
+  connectionsChanged.notify_all();
+}
+
+std::vector<std::pair<int, SampleSite::State::Connection>> SampleSite::State::TakeIdle(
+    std::chrono::steady_clock::time_point before) {
+  std::vector<std::pair<int, Connection>> idle;
+  for (auto it = connections.begin(); it != connections.end();) {
+    if (!it->second.answering && it->second.idleSince <= before) {
+      idle.emplace_back(*it);
+      it = connections.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return idle;
+}
+
+int SampleSite::State::Fault(const std::vector<std::pair<int, Connection>>& idle, IdleFault fault,
+                             const std::string& unaskedBody) {
+  int met = 0;
+  for (const auto& [socket, connection] : idle) {
+    if (!StillIdle(socket, connection.remotePort)) continue;
+    ApplyIdleFault(fault, connection.ssl, socket, unaskedBody);
+    ++met;
+  }
+  return met;
+}
+
+int SampleSite::State::FaultIdle(IdleFault fault, const std::string& unaskedBody,
+                                 std::chrono::steady_clock::time_point before) {
+  std::vector<std::pair<int, Connection>> idle;
+  {
+    std::unique_lock lock(mutex);
+    // An answer the client has may not have been noted as out yet; a write that failed
+    // is never noted, hence the bound.
+    connectionsChanged.wait_for(lock, std::chrono::seconds(5), [&] {
+      return stopping || std::none_of(connections.begin(), connections.end(),
+                                      [](const auto& c) { return c.second.answering; });
+    });
+    idle = TakeIdle(before);
+  }
+  return Fault(idle, fault, unaskedBody);
+}
+
+void SampleSite::State::WatchIdleConnections() {
+  std::unique_lock lock(mutex);
+  while (!stopping) {
+    auto due = std::chrono::steady_clock::time_point::max();
+    if (idleFault != IdleFault::None) {
+      for (const auto& [socket, connection] : connections)
+        if (!connection.answering) due = std::min(due, connection.idleSince + idleAfter);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (due == std::chrono::steady_clock::time_point::max()) {
+      connectionsChanged.wait(lock);
+    } else if (due > now) {
+      connectionsChanged.wait_until(lock, due);
+    } else {
+      const auto idle = TakeIdle(now - idleAfter);
+      const IdleFault fault = idleFault;
+      const std::string body = idleBody;
+      lock.unlock();
+      Fault(idle, fault, body);
+      lock.lock();
+    }
+  }
 }
 
 void SampleSite::State::Trickle(httplib::Response& response, Reply reply) {
@@ -315,6 +480,10 @@ bool SampleSite::Start(int port) {
                                               httplib::Response& response) {
     state->Handle(request, response);
   };
+  server->set_logger([state = state_.get()](const httplib::Request& request,
+                                            const httplib::Response&) {
+    state->Answered(request);
+  });
   server->Get(".*", handler);
   server->Post(".*", handler);
   server->Put(".*", handler);
@@ -347,6 +516,7 @@ bool SampleSite::Start(int port) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   state_->server = std::move(server);
+  state_->idleWatcher = std::thread([state = state_.get()] { state->WatchIdleConnections(); });
   if (state_->listenerDone) {
     Stop();
     return false;
@@ -361,6 +531,8 @@ void SampleSite::Stop() {
     state_->stopping = true;
   }
   state_->wake.notify_all();
+  state_->connectionsChanged.notify_all();
+  if (state_->idleWatcher.joinable()) state_->idleWatcher.join();
   state_->server->stop();
   // Workers wait on idle kept-alive connections; cut those until the accept loop has
   // shut its pool down.
@@ -370,6 +542,10 @@ void SampleSite::Stop() {
   }
   state_->listener.join();
   state_->server.reset();
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->connections.clear();
+  }
   state_->port = 0;
 }
 
@@ -409,6 +585,21 @@ void SampleSite::SetStall(bool stall) {
 void SampleSite::SetResponder(Responder responder) {
   std::lock_guard lock(state_->mutex);
   state_->responder = std::move(responder);
+}
+
+int SampleSite::FaultIdleConnections(IdleFault fault, const std::string& unaskedBody) {
+  return state_->FaultIdle(fault, unaskedBody, std::chrono::steady_clock::now());
+}
+
+void SampleSite::SetIdleFault(IdleFault fault, std::chrono::milliseconds after,
+                              const std::string& unaskedBody) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->idleFault = fault;
+    state_->idleAfter = after;
+    state_->idleBody = unaskedBody;
+  }
+  state_->connectionsChanged.notify_all();
 }
 
 std::vector<LoggedRequest> SampleSite::Log() const {

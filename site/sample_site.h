@@ -47,6 +47,15 @@ enum class DetailsFault {
   Script,    // a script expression instead of JSON
 };
 
+// What the site does to a kept connection that lies idle, as sites do after a while.
+enum class IdleFault {
+  None,
+  Close,          // a TLS close notice and the end of the connection: nothing more is read
+  Timeout408,     // "408 Request Timeout", then as Close
+  UnaskedAnswer,  // a complete answer nobody asked for; the connection stays open
+  CloseNotice,    // a TLS close notice alone: the site still reads what comes, answers nothing
+};
+
 using Responder = std::function<std::optional<Reply>(const LoggedRequest&)>;
 
 // The sample catalogue site on 127.0.0.1 over HTTPS with a certificate made at start.
@@ -77,6 +86,13 @@ class SampleSite {
   void SetStall(bool stall);    // read each request, then never answer
   // Asked first for every request; std::nullopt lets the site answer as usual.
   void SetResponder(Responder responder);
+  // Does the fault now to every connection whose answer is out and that has sent nothing
+  // since, once answers still being sent are out; returns how many it met. An unasked
+  // answer carries `unaskedBody` (a JSON answer).
+  int FaultIdleConnections(IdleFault fault, const std::string& unaskedBody = "");
+  // From now on a connection idle for `after` gets the fault; None stops it.
+  void SetIdleFault(IdleFault fault, std::chrono::milliseconds after,
+                    const std::string& unaskedBody = "");
 
   std::vector<LoggedRequest> Log() const;
   std::size_t LogSize() const;

@@ -205,6 +205,29 @@ TEST_F(FaultTest, DroppedAnswerOnAReusedConnectionIsSentOnce) {
   EXPECT_EQ(ComboTexts(window_.languageCombo()), (std::vector<std::string>{"简体中文", "English"}));
 }
 
+// Whatever the site did to the kept connection while it lay idle (closed it, answered 408
+// and closed, sent an answer nobody asked for, sent its close notice while still reading),
+// the pick's requests reach it once each and their own answers fill the lists.
+TEST_F(FaultTest, IdleConnectionFaultsCostThePickNothing) {
+  const std::string unasked = R"({"result":[{"id":"p-9","name":"unasked"}]})";
+  const std::pair<site::IdleFault, const char*> faults[] = {
+      {site::IdleFault::Close, "close"},
+      {site::IdleFault::Timeout408, "408 then close"},
+      {site::IdleFault::UnaskedAnswer, "unasked answer"},
+      {site::IdleFault::CloseNotice, "close notice, still reading"},
+  };
+  for (const auto& [fault, name] : faults) {
+    SCOPED_TRACE(name);
+    FreshBrowser();
+    StartUp();
+    ASSERT_GE(site_.FaultIdleConnections(fault, unasked), 1);
+    site_.ClearLog();
+    Pick(window_.categoryCombo(), 1);
+    EXPECT_EQ(ComboTexts(window_.productCombo()), std::vector<std::string>{"Lumen Office"});
+    EXPECT_EQ(RequestLines(), std::vector<std::string>{"POST /Category/Index id=c-2"});
+  }
+}
+
 TEST_F(FaultTest, SilentSiteGivesEmptyLists) {
   site_.SetSilent(true);
   StartUp();
