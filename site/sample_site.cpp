@@ -118,21 +118,16 @@ void ApplyIdleFault(IdleFault fault, SSL* ssl, int socket, const std::string& un
   }
 }
 
-// The image's bytes, made while they are sent; ranges (a resumed download) are the
-// library's work.
-void ServeImage(const CatalogueFile& file, httplib::Response& response) {
-  response.set_header("Content-Disposition", "attachment; filename=\"" + file.fileName + "\"");
-  response.set_content_provider(
-      static_cast<std::size_t>(file.size), "application/octet-stream",
-      [name = file.fileName, size = file.size](std::size_t offset, std::size_t length,
-                                               httplib::DataSink& sink) {
-        static constexpr std::size_t kChunk = 1 << 16;
-        unsigned char chunk[kChunk];
-        const std::size_t take = std::min(length, kChunk);
-        ImageBytes(name, size, static_cast<std::int64_t>(offset), take, chunk);
-        return sink.write(reinterpret_cast<const char*>(chunk), take);
-      });
+// A validator that changes with the image's content: its digest, and the revision a
+// test sets to say the image changed.
+std::string ImageTag(const CatalogueFile& file, int revision) {
+  return "\"" + ImageSha1(file.fileName, file.size).substr(0, 16) + "-" +
+         std::to_string(revision) + "\"";
 }
+
+constexpr const char* kUnavailablePage =
+    "<!DOCTYPE html><html><head><title>Service unavailable</title></head>"
+    "<body><h1>The service is unavailable</h1><p>Please try again later.</p></body></html>";
 
 }  // namespace
 
@@ -163,6 +158,9 @@ struct SampleSite::State {
   static int Fault(const std::vector<std::pair<int, Connection>>& idle, IdleFault fault,
                    const std::string& unaskedBody);
   void Answer(const httplib::Request& request, httplib::Response& response, DetailsFault fault);
+  // The image's bytes, made while they are sent, whole or the one range asked for.
+  void ServeImage(const CatalogueFile& file, const httplib::Request& request,
+                  httplib::Response& response);
   // Sends the reply's body a byte at a time; stops when the site stops.
   void Trickle(httplib::Response& response, Reply reply);
   std::string RandomToken();
@@ -181,6 +179,7 @@ struct SampleSite::State {
   int detailsSeen = 0;
   bool silent = false;
   bool stall = false;
+  ImageFaults imageFaults;
   Responder responder;
   std::vector<LoggedRequest> log;
 
@@ -366,6 +365,92 @@ void SampleSite::State::Trickle(httplib::Response& response, Reply reply) {
       });
 }
 
+void SampleSite::State::ServeImage(const CatalogueFile& file, const httplib::Request& request,
+                                   httplib::Response& response) {
+  ImageFaults faults;
+  {
+    std::lock_guard lock(mutex);
+    faults = imageFaults;
+  }
+  if (faults.htmlPage) {
+    response.set_content(kUnavailablePage, kHtml);
+    return;
+  }
+  const std::string tag = ImageTag(file, faults.revision);
+  const std::int64_t bodySize = std::max<std::int64_t>(0, file.size + faults.extraBytes);
+  response.set_header("Content-Disposition", "attachment; filename=\"" + file.fileName + "\"");
+  response.set_header("ETag", tag);
+  // The library's own ranges know no If-Range: the site answers ranges itself.
+  std::int64_t first = 0;
+  std::int64_t last = bodySize - 1;
+  const bool asked = !request.ranges.empty() && !faults.ignoreRanges &&
+                     (!request.has_header("If-Range") || request.get_header_value("If-Range") == tag);
+  const httplib::Ranges ranges = request.ranges;
+  const_cast<httplib::Request&>(request).ranges.clear();
+  if (!faults.ignoreRanges) response.set_header("Accept-Ranges", "bytes");
+  if (asked) {
+    // Several ranges get the whole image, as HTTP allows.
+    if (ranges.size() == 1) {
+      const auto [from, to] = ranges.front();
+      if (from < 0) {
+        first = std::max<std::int64_t>(0, bodySize - to);
+      } else {
+        first = from;
+        if (to >= 0) last = std::min<std::int64_t>(to, bodySize - 1);
+      }
+      if (first >= bodySize || first > last) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(bodySize));
+        return;
+      }
+      response.status = 206;
+      response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                               std::to_string(last) + "/" +
+                                               std::to_string(bodySize));
+    }
+  }
+  const std::int64_t length = last - first + 1;
+  const auto started = std::chrono::steady_clock::now();
+  auto provide = [this, name = file.fileName, size = file.size, first, length, faults, started,
+                  socket = SocketOf(request)](std::size_t offset, httplib::DataSink& sink) {
+    const auto sent = static_cast<std::int64_t>(offset);
+    if (sent >= length) {
+      sink.done();
+      return true;
+    }
+    if (faults.cutAfter >= 0 && sent >= faults.cutAfter) {
+      std::unique_lock lock(mutex);
+      if (faults.stallAtCut) wake.wait(lock, [&] { return stopping; });
+      lock.unlock();
+      DropConnection(socket);
+      return false;
+    }
+    std::int64_t take = std::min<std::int64_t>(length - sent, 1 << 16);
+    if (faults.cutAfter >= 0) take = std::min(take, faults.cutAfter - sent);
+    if (faults.bytesPerSecond > 0) {
+      take = std::min(take, std::max<std::int64_t>(1, faults.bytesPerSecond / 20));
+      const auto due = started + std::chrono::microseconds(sent * 1'000'000 / faults.bytesPerSecond);
+      std::unique_lock lock(mutex);
+      if (wake.wait_until(lock, due, [&] { return stopping; })) return false;
+    }
+    unsigned char chunk[1 << 16];
+    const std::int64_t at = first + sent;
+    const std::int64_t inImage = std::clamp<std::int64_t>(size - at, 0, take);
+    if (inImage > 0) ImageBytes(name, size, at, static_cast<std::size_t>(inImage), chunk);
+    std::fill(chunk + inImage, chunk + take, 0);
+    return sink.write(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(take));
+  };
+  if (faults.unannouncedLength) {
+    response.set_chunked_content_provider("application/octet-stream", std::move(provide));
+  } else {
+    response.set_content_provider(
+        static_cast<std::size_t>(length), "application/octet-stream",
+        [provide = std::move(provide)](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          return provide(offset, sink);
+        });
+  }
+}
+
 void SampleSite::State::Answer(const httplib::Request& request, httplib::Response& response,
                                DetailsFault answerFault) {
   const auto& path = request.path;
@@ -388,7 +473,7 @@ void SampleSite::State::Answer(const httplib::Request& request, httplib::Respons
   if (get && path.rfind("/download/", 0) == 0) {
     const auto* file = catalogue.FindFileByName(std::string_view(path).substr(10));
     if (file && IsServedSize(file->size)) {
-      ServeImage(*file, response);
+      ServeImage(*file, request, response);
       return;
     }
     if (!file) response.status = 404;
@@ -578,6 +663,14 @@ void SampleSite::SetStall(bool stall) {
   {
     std::lock_guard lock(state_->mutex);
     state_->stall = stall;
+  }
+  state_->wake.notify_all();
+}
+
+void SampleSite::SetImageFaults(const ImageFaults& faults) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->imageFaults = faults;
   }
   state_->wake.notify_all();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,22 @@ enum class IdleFault {
 
 using Responder = std::function<std::optional<Reply>(const LoggedRequest&)>;
 
+// What the site does to the images it serves, for the download tests. Each applies to
+// every image answer until changed.
+struct ImageFaults {
+  // Not negative: after this many bytes of its body each answer is broken off.
+  std::int64_t cutAfter = -1;
+  bool stallAtCut = false;          // at the cut, keep the connection and send nothing more
+  std::int64_t bytesPerSecond = 0;  // not zero: the body goes no faster
+  bool ignoreRanges = false;        // always the whole image with 200
+  // Not zero: the body is this many bytes longer (shorter, when negative) than the image,
+  // its length announced to match; the bytes past the image are zeros.
+  std::int64_t extraBytes = 0;
+  bool unannouncedLength = false;  // chunked: no length said beforehand
+  bool htmlPage = false;           // status 200 and a web page saying the service is down
+  int revision = 0;                // part of the validator: another value is a changed image
+};
+
 // The sample catalogue site on 127.0.0.1 over HTTPS with a certificate made at start.
 // Start, Stop and the destructor belong to the owning thread; the other members are safe
 // to call from any thread while the site runs.
@@ -84,6 +101,7 @@ class SampleSite {
   void FailDetails(int n, DetailsFault fault);
   void SetSilent(bool silent);  // read each request, then close without an answer
   void SetStall(bool stall);    // read each request, then never answer
+  void SetImageFaults(const ImageFaults& faults);
   // Asked first for every request; std::nullopt lets the site answer as usual.
   void SetResponder(Responder responder);
   // Does the fault now to every connection whose answer is out and that has sent nothing
