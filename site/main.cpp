@@ -4,6 +4,8 @@
 // --idle-fault does to a kept connection idle for --idle-ms (default 5000) what sites do:
 // close (a close notice and the end), 408 (an answer "408 Request Timeout", then the end),
 // unasked (an answer nobody asked for) or close-notice (the notice alone; still reading).
+// --fail-details N answers the N-th file details request with status 500, so that the
+// list breaks off there.
 #include <signal.h>
 
 #include <cstdio>
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   int firstFiles = -1;
   zendra::site::IdleFault idleFault = zendra::site::IdleFault::None;
   int idleMs = 5000;
+  int failDetails = 0;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue &&
@@ -64,10 +67,14 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--idle-ms") == 0 && hasValue &&
                ReadNumber(argv[i + 1], 0, 3600000, idleMs)) {
       ++i;
+    } else if (std::strcmp(argv[i], "--fail-details") == 0 && hasValue &&
+               ReadNumber(argv[i + 1], 1, 100000, failDetails)) {
+      ++i;
     } else {
       std::fprintf(stderr,
                    "usage: zendra-site [--port N] [--latency-ms N] [--first-files N]"
-                   " [--idle-fault close|408|unasked|close-notice] [--idle-ms N]\n");
+                   " [--idle-fault close|408|unasked|close-notice] [--idle-ms N]"
+                   " [--fail-details N]\n");
       return 2;
     }
   }
@@ -84,6 +91,7 @@ int main(int argc, char** argv) {
   if (firstFiles > 0) SetFirstFileCount(catalogue, static_cast<std::size_t>(firstFiles));
   zendra::site::SampleSite site(std::move(catalogue));
   site.SetLatency(std::chrono::milliseconds(latency));
+  if (failDetails > 0) site.FailDetails(failDetails, zendra::site::DetailsFault::Fail);
   // A plausible answer of the catalogue's, as a confused site would send it.
   site.SetIdleFault(idleFault, std::chrono::milliseconds(idleMs),
                     R"({"result":[{"id":"unasked","name":"unasked"}]})");

@@ -27,6 +27,9 @@ class CatalogueView {
   virtual std::int32_t AddRow() = 0;
   // Out-of-range rows or columns change nothing.
   virtual void SetCell(std::int32_t row, std::int32_t column, const Text& text) = 0;
+  // The file list ended before its last file: says why, below the last row, until the
+  // list is emptied. The rows stay as they are.
+  virtual void ShowFileListBrokenOff(const Text& reason) = 0;
 
   // The download link shown under the file list; the empty text clears it.
   virtual void SetLink(const Text& link) = 0;

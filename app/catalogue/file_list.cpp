@@ -59,6 +59,7 @@ FileListOutcome CatalogueBrowser::LoadFiles(const std::optional<Text>& languageI
     // Rows appear as their details arrive; user input waits until the query ends.
     view_.Repaint();
   }
+  if (fileList_.BrokenOff()) view_.ShowFileListBrokenOff(BrokenOffReason(fileList_));
   return fileList_;
 }
 

@@ -17,7 +17,8 @@ std::string FailureReason(const QueryOutcome& outcome) {
 
 std::string BrokenOffReason(const FileListOutcome& outcome) {
   return "only " + std::to_string(outcome.rows) + " of " + std::to_string(outcome.files) +
-         " file details could be read (" + FailureReason(outcome.details) + ")";
+         " file details could be read (" + FailureReason(outcome.details) +
+         "); the list ends there";
 }
 
 }  // namespace zendra

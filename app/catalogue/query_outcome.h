@@ -35,7 +35,7 @@ struct FileListOutcome {
   bool BrokenOff() const noexcept { return rows < files; }
 };
 
-// "only 12 of 30 file details could be read (HTTP status 500)".
+// "only 12 of 30 file details could be read (HTTP status 500); the list ends there".
 std::string BrokenOffReason(const FileListOutcome& outcome);
 
 }  // namespace zendra

@@ -16,6 +16,8 @@ std::int32_t CliView::AddRow() { return static_cast<std::int32_t>(rows_++); }
 
 void CliView::SetCell(std::int32_t, std::int32_t, const Text&) {}
 
+void CliView::ShowFileListBrokenOff(const Text&) {}
+
 void CliView::SetLink(const Text&) {}
 
 bool CliView::CopyToClipboard(const Text&) { return false; }

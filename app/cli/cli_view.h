@@ -23,6 +23,8 @@ class CliView final : public CatalogueView {
   void EmptyFileList() override;
   std::int32_t AddRow() override;
   void SetCell(std::int32_t row, std::int32_t column, const Text& text) override;
+  // The command says it once it has printed the rows.
+  void ShowFileListBrokenOff(const Text& reason) override;
   void SetLink(const Text& link) override;
   // A terminal has no clipboard of its own; nothing asks for one here.
   bool CopyToClipboard(const Text& text) override;

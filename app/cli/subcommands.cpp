@@ -175,7 +175,7 @@ bool FilesBrokenOff(const CommandContext& context) {
 }
 
 std::string IncompleteFiles(const CommandContext& context) {
-  return BrokenOffReason(context.browser.LastFileList()) + "; the list ends there";
+  return BrokenOffReason(context.browser.LastFileList());
 }
 
 Table ListTable(const CommandContext& context, CatalogueList list, const char* nameColumn) {

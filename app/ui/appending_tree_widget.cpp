@@ -1,7 +1,9 @@
 #include "app/ui/appending_tree_widget.h"
 
 #include <QAbstractItemModel>
+#include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace zendra {
 
@@ -58,6 +60,49 @@ void AppendingTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIn
   // While a layout is pending the view leaves the change to that layout's full repaint.
   if (topLeft.parent().isValid() || topLeft.row() < laidOut_.rows) Forget();
   QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+}
+
+void AppendingTreeWidget::SetEndNote(const QString& note) {
+  if (note == endNote_) return;
+  endNote_ = note;
+  updateGeometries();
+  viewport()->update();
+}
+
+QRect AppendingTreeWidget::EndNoteRect() const {
+  if (endNote_.isEmpty()) return {};
+  constexpr int kIndent = 6;
+  const int rows = topLevelItemCount();
+  const int top = rows > 0 ? visualItemRect(topLevelItem(rows - 1)).bottom() + 1 : 4;
+  const int height = std::max(fontMetrics().height() + 4,
+                              rows > 0 ? rowHeight(indexFromItem(topLevelItem(0))) : 0);
+  return {kIndent, top, viewport()->width() - 2 * kIndent, height};
+}
+
+void AppendingTreeWidget::paintEvent(QPaintEvent* event) {
+  QTreeWidget::paintEvent(event);
+  if (endNote_.isEmpty()) return;
+  QPainter painter(viewport());
+  // The colour of the empty list's note, a label drawn with the same role.
+  painter.setPen(viewport()->palette().color(QPalette::PlaceholderText));
+  painter.drawText(EndNoteRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, endNote_);
+}
+
+void AppendingTreeWidget::updateGeometries() {
+  QTreeWidget::updateGeometries();
+  const int rows = topLevelItemCount();
+  if (endNote_.isEmpty() || rows == 0) return;
+  // The view scrolls no further than its last row; the note needs room below it.
+  const int rowPixels = rowHeight(indexFromItem(topLevelItem(0)));
+  const int noteHeight = std::max(fontMetrics().height() + 4, rowPixels);
+  const int overflow = rows * rowPixels + noteHeight - viewport()->height();
+  if (overflow <= 0 || rowPixels <= 0) return;
+  QScrollBar* bar = verticalScrollBar();
+  if (verticalScrollMode() == ScrollPerItem) {
+    bar->setMaximum(bar->maximum() + (noteHeight + rowPixels - 1) / rowPixels);
+  } else {
+    bar->setMaximum(std::max(bar->maximum(), overflow));
+  }
 }
 
 AppendingTreeWidget::Placement AppendingTreeWidget::PlacementNow(int rows) const {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QTreeWidget>
 
 namespace zendra {
@@ -12,6 +13,7 @@ namespace zendra {
 // answers arrive painted every row above the new one again, for each row: a third of a
 // row's processor time over a network (docs/decisions.md). Any other change, or a layout
 // that moved the rows already there, repaints the viewport as before.
+// Below its last row it can show one grey line saying why the list ends there.
 class AppendingTreeWidget : public QTreeWidget {
   Q_OBJECT
 
@@ -21,7 +23,16 @@ class AppendingTreeWidget : public QTreeWidget {
 
   void doItemsLayout() override;
 
+  // The line below the last row, in the placeholder colour; empty for none. The list can
+  // be scrolled until the line is in view.
+  void SetEndNote(const QString& note);
+  const QString& EndNote() const { return endNote_; }
+  // Where the line stands in the viewport, scrolled as the rows are.
+  QRect EndNoteRect() const;
+
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  void updateGeometries() override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QList<int>& roles = QList<int>()) override;
@@ -40,6 +51,7 @@ class AppendingTreeWidget : public QTreeWidget {
   void Forget() { laidOut_.rows = -1; }
 
   Placement laidOut_;
+  QString endNote_;
 };
 
 }  // namespace zendra

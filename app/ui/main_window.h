@@ -16,6 +16,8 @@ class QTreeWidget;
 
 namespace zendra {
 
+class AppendingTreeWidget;
+
 // The one main window, 窗口: a tab control with the notice and the three pictures on the
 // first page and the catalogue controls on the second. It lays the controls out and
 // shows the catalogue the browser hands it.
@@ -39,6 +41,8 @@ class MainWindow : public QWidget, public CatalogueView {
   // One grey line in the file list while it has no rows; an empty text removes it.
   void ShowEmptyListNote(const QString& text);
   QString EmptyListNote() const;
+  // The grey line below the last row of a file list that broke off; empty for none.
+  QString FileListEndNote() const;
 
   // The catalogue's view: the three combo boxes, the file list and the link edit.
   void FillList(CatalogueList list, const TextArray& items) override;
@@ -46,6 +50,8 @@ class MainWindow : public QWidget, public CatalogueView {
   void EmptyFileList() override;
   std::int32_t AddRow() override;
   void SetCell(std::int32_t row, std::int32_t column, const Text& text) override;
+  // Below the last row, and one line on standard error.
+  void ShowFileListBrokenOff(const Text& reason) override;
   void SetLink(const Text& link) override;
   bool CopyToClipboard(const Text& text) override;
   void ShowMessage(const Text& text, const Text& title) override;
@@ -81,7 +87,7 @@ class MainWindow : public QWidget, public CatalogueView {
   QComboBox* categoryCombo_;
   QComboBox* productCombo_;
   QComboBox* languageCombo_;
-  QTreeWidget* fileList_;
+  AppendingTreeWidget* fileList_;
   QLineEdit* linkEdit_;
   QLabel* emptyListNote_;
   std::optional<WaitCursor> busy_;

@@ -131,8 +131,15 @@ TEST_F(CascadeOrderTest, PicksEmptyOnlyWhatLiesBelowThem) {
 }
 
 TEST_F(CascadeOrderTest, NothingIsAskedAfterTheFirstBadDetails) {
-  for (const DetailsFault fault :
-       {DetailsFault::Fail, DetailsFault::Truncate, DetailsFault::Script}) {
+  const struct {
+    DetailsFault fault;
+    std::string reason;
+  } cases[] = {
+      {DetailsFault::Fail, "HTTP status 500"},
+      {DetailsFault::Truncate, "no catalogue in the answer"},
+      {DetailsFault::Script, "no catalogue in the answer"},
+  };
+  for (const auto& [fault, reason] : cases) {
     StartUpAndForget();
     site_.FailDetails(2, fault);
     browser_->OnLanguageSelected(0);
@@ -148,6 +155,11 @@ TEST_F(CascadeOrderTest, NothingIsAskedAfterTheFirstBadDetails) {
                                             {"link ", 1},
                                             {"add row 0", 2},
                                             {"repaint", 2},
+                                            // Said once the list has ended, rows unchanged.
+                                            {"broken off: only 1 of 3 file details could be "
+                                             "read (" +
+                                                 reason + "); the list ends there",
+                                             3},
                                             {"idle", 3}}))
         << static_cast<int>(fault);
   }

@@ -43,6 +43,9 @@ class RecordingView : public CatalogueView {
     Record("cell " + std::to_string(row) + "/" + std::to_string(column) + " " +
            Utf8FromCp936(text));
   }
+  void ShowFileListBrokenOff(const Text& reason) override {
+    Record("broken off: " + Utf8FromCp936(reason));
+  }
   void SetLink(const Text& link) override { Record("link " + Utf8FromCp936(link)); }
   bool CopyToClipboard(const Text& text) override {
     Record("copy " + Utf8FromCp936(text));
