@@ -11,9 +11,19 @@
 namespace zendra::cli {
 namespace {
 
-enum LongOnly : int { kCategory = 256, kProduct, kLanguage, kFile, kSha1, kFormat, kBaseUrl };
+enum LongOnly : int {
+  kCategory = 256,
+  kProduct,
+  kLanguage,
+  kFile,
+  kSha1,
+  kFormat,
+  kBaseUrl,
+  kOutput,
+  kForce,
+};
 
-constexpr std::array<option, 10> kOptions{{
+constexpr std::array<option, 12> kOptions{{
     {"category", required_argument, nullptr, kCategory},
     {"product", required_argument, nullptr, kProduct},
     {"language", required_argument, nullptr, kLanguage},
@@ -21,6 +31,8 @@ constexpr std::array<option, 10> kOptions{{
     {"sha1", required_argument, nullptr, kSha1},
     {"format", required_argument, nullptr, kFormat},
     {"base-url", required_argument, nullptr, kBaseUrl},
+    {"output", required_argument, nullptr, kOutput},
+    {"force", no_argument, nullptr, kForce},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -33,13 +45,15 @@ struct PickSpec {
   std::optional<std::string> Invocation::*field;
 };
 
-constexpr std::array<PickSpec, 6> kPicks{{
+constexpr std::array<PickSpec, 8> kPicks{{
     {kCategory, kCategoryOption, "--category", &Invocation::category},
     {kProduct, kProductOption, "--product", &Invocation::product},
     {kLanguage, kLanguageOption, "--language", &Invocation::language},
     {kFile, kFileOption, "--file", &Invocation::file},
     {kSha1, kSha1Option, "--sha1", &Invocation::sha1},
     {kFormat, kFormatOption, "--format", nullptr},
+    {kOutput, kOutputOption, "--output", &Invocation::output},
+    {kForce, kForceOption, "--force", nullptr},
 }};
 
 std::optional<OutputFormat> FormatNamed(std::string_view name) {
@@ -123,6 +137,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
         given |= kFormatOption;
         continue;
       }
+      case kForce:
+        invocation.force = true;
+        given |= kForceOption;
+        continue;
       case kBaseUrl: {
         std::string url = session.Value();
         if (!StartsWith(url, "https://") && !StartsWith(url, "http://")) {

@@ -17,6 +17,8 @@ struct Invocation {
   std::optional<std::string> language;
   std::optional<std::string> file;
   std::optional<std::string> sha1;  // 40 upper-case hexadecimal digits
+  std::optional<std::string> output;  // a folder or a file to download into
+  bool force = false;                 // a download may replace an existing file
   std::vector<std::string> operands;
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> baseUrl;  // always ends in a slash

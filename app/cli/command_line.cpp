@@ -18,7 +18,8 @@ std::string PickSynopsis(unsigned options, unsigned required) {
   static constexpr std::pair<PickOption, const char*> kNames[]{
       {kCategoryOption, "--category C"}, {kProductOption, "--product P"},
       {kLanguageOption, "--language L"}, {kFileOption, "--file NAME|ROW"},
-      {kSha1Option, "--sha1 HEX"},
+      {kSha1Option, "--sha1 HEX"},  {kOutputOption, "--output DIR|FILE"},
+      {kForceOption, "--force"},
   };
   std::string synopsis;
   for (const auto& [bit, name] : kNames) {
@@ -51,6 +52,9 @@ void WriteHelp(std::ostream& out) {
          "                    (a list left out takes its first item, as the window does)\n"
          "  --sha1 HEX        the digest to check against, 40 hexadecimal digits;\n"
          "                    the site is not asked\n"
+         "  --output DIR|FILE where a download goes: into a folder under the name the\n"
+         "                    site gives, or to that file (default: the current folder)\n"
+         "  --force           let a download replace a file of the same name\n"
          "  --format FORMAT   text (aligned columns, each at most 100 wide; the default),\n"
          "                    tsv (every text whole, control bytes as \\xHH) or json\n"
          "  --base-url URL    ask another catalogue site (default "
@@ -61,7 +65,8 @@ void WriteHelp(std::ostream& out) {
          "\n"
          "Exit status: 0 on success, 1 when the site cannot be reached or answers no\n"
          "catalogue, or when a checked file cannot be read or does not match, 2 for a\n"
-         "usage error.\n";
+         "usage error, 130 when a download is interrupted (its NAME.part is kept and\n"
+         "the next download of the file goes on from there).\n";
 }
 
 }  // namespace

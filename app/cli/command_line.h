@@ -10,6 +10,7 @@ enum ExitStatus : int {
   kExitSuccess = 0,
   kExitNoCatalogue = 1,  // the site cannot be reached or its answers hold no catalogue
   kExitUsage = 2,
+  kExitInterrupted = 130,  // a download stopped by the user, its part kept
 };
 
 struct CommandStreams {

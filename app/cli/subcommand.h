@@ -15,6 +15,8 @@ enum PickOption : unsigned {
   kFileOption = 1u << 3,
   kSha1Option = 1u << 4,
   kFormatOption = 1u << 5,
+  kOutputOption = 1u << 6,
+  kForceOption = 1u << 7,
 };
 
 struct Invocation;

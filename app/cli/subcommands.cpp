@@ -8,6 +8,7 @@
 #include "app/catalogue/query_outcome.h"
 #include "app/cli/arguments.h"
 #include "app/cli/command_context.h"
+#include "app/cli/download_command.h"
 #include "app/cli/pick.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/subcommand.h"
@@ -252,6 +253,18 @@ int RunSha1(const Invocation& invocation, CommandContext& context) {
   return PrintFileCell(invocation, context, FileColumn::Sha1);
 }
 
+int RunDownload(const Invocation& invocation, CommandContext& context) {
+  Position at;
+  if (const int status = LoadFiles(context, invocation, at)) return status;
+  const auto rows = FileRows(context);
+  std::size_t row = 0;
+  if (const int status = PickFile(invocation, context, at, rows, row)) return status;
+  return DownloadFile(invocation, context,
+                      {rows[row][kNameColumn], rows[row][kSha1Column],
+                       rows[row][ColumnIndex(FileColumn::Size)],
+                       rows[row][ColumnIndex(FileColumn::Link)]});
+}
+
 // The rows the file at `path` is checked against: the one --file picks, else every row
 // named like the file, since a catalogue may list one name more than once and the file
 // can be the image of any of them. Returns the status the command ends with when there
@@ -395,6 +408,13 @@ const std::vector<Subcommand>& Subcommands() {
        RunSha1},
       {"verify", "FILE", 1, kListPicks | kFileOption | kSha1Option, 0,
        "check FILE against the catalogue's SHA1 for its name or --file, or against HEX", RunVerify},
+      {"download",
+       {},
+       0,
+       kListPicks | kFileOption | kOutputOption | kForceOption,
+       kFileOption,
+       "download one file, checked against its SHA1 as it arrives",
+       RunDownload},
   };
   return table;
 }

@@ -498,7 +498,7 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   const std::string name = BaseName(job.path);
   struct stat status {};
   if (!job.replace && ::lstat(job.path.c_str(), &status) == 0)
-    return Failure(name + " exists already");
+    return Failure("it exists already");
   if (!EnsureCurlInitialised()) return Failure("the network library could not start");
 
   const std::string part = PartPath(job.path);

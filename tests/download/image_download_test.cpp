@@ -223,7 +223,7 @@ TEST_F(ImageDownloadTest, LeavesWhatIsThereAlone) {
   WriteFile(job_.path, "mine");
   DownloadResult result = Download();
   EXPECT_EQ(result.status, DownloadStatus::Failed);
-  EXPECT_EQ(result.reason, std::string(kName) + " exists already");
+  EXPECT_EQ(result.reason, "it exists already");
   EXPECT_EQ(ReadFile(job_.path), "mine");
   EXPECT_FALSE(fs::exists(Part()));
   EXPECT_EQ(site_.LogSize(), 0u);

@@ -1,0 +1,189 @@
+#include "app/cli/download_command.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <utility>
+
+#include "app/cli/command_line.h"
+#include "app/cli/progress_line.h"
+#include "app/cli/terminal_text.h"
+#include "app/download/file_name.h"
+#include "app/download/image_download.h"
+#include "app/verify/sha1_text.h"
+#include "platform/http/http_testing.h"
+
+namespace zendra::cli {
+namespace {
+
+using std::chrono::milliseconds;
+
+// As the catalogue's own requests wait for each phase.
+constexpr milliseconds kPhaseTimeout{15000};
+constexpr milliseconds kProgressInterval{200};
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// The download an interrupt cancels; a signal handler may only store to it.
+std::atomic<std::atomic<bool>*> interruptTarget{nullptr};
+
+void OnInterrupt(int) {
+  if (std::atomic<bool>* cancel = interruptTarget.load()) cancel->store(true);
+}
+
+// Ctrl-C cancels the download instead of ending the program, so that the part is kept
+// whole and the exit status says so.
+class InterruptCancels {
+ public:
+  explicit InterruptCancels(std::atomic<bool>& cancel) {
+    interruptTarget = &cancel;
+    struct sigaction action {};
+    action.sa_handler = &OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+  }
+  ~InterruptCancels() {
+    if (installed_) ::sigaction(SIGINT, &previous_, nullptr);
+    interruptTarget = nullptr;
+  }
+  InterruptCancels(const InterruptCancels&) = delete;
+  InterruptCancels& operator=(const InterruptCancels&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
+
+std::optional<std::uint64_t> ParseSize(const std::string& text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0)
+    return std::nullopt;
+  return value;
+}
+
+bool IsWebLink(const std::string& link) {
+  return link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0;
+}
+
+// A figure with one decimal, the same in every locale.
+std::string OneDecimal(std::uint64_t tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// "下载 37%  120/324 MiB  45.2 MiB/s  剩余 0:07"
+std::string DownloadProgress(std::uint64_t done, std::uint64_t total, std::uint64_t since,
+                             milliseconds elapsed) {
+  std::string text = "下载 " + std::to_string(total ? done * 100 / total : 0) + "%  " +
+                     std::to_string(done / kMiB) + "/" + std::to_string((total + kMiB - 1) / kMiB) +
+                     " MiB";
+  if (elapsed.count() <= 0 || done <= since) return text;
+  const std::uint64_t perSecond = (done - since) * 1000 / static_cast<std::uint64_t>(elapsed.count());
+  text += "  " + OneDecimal(perSecond * 10 / kMiB) + " MiB/s";
+  if (perSecond > 0) {
+    const std::uint64_t left = (total - done) / perSecond;
+    text += "  剩余 " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
+            std::to_string(left % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+int DownloadFile(const Invocation& invocation, CommandContext& context, const FileToFetch& file) {
+  const std::string name = download::SafeFileName(file.name);
+  const auto size = ParseSize(file.size);
+  const auto sha1 = verify::ParseSha1(file.sha1);
+  if (!sha1) {
+    return context.Fail(kExitNoCatalogue, "the catalogue lists no SHA1 digest for " +
+                                              Quoted(file.name) + " but " + Quoted(file.sha1));
+  }
+  if (!size) {
+    return context.Fail(kExitNoCatalogue, "the catalogue lists no size in bytes for " +
+                                              Quoted(file.name) + " but " + Quoted(file.size));
+  }
+  if (!IsWebLink(file.link)) {
+    return context.Fail(kExitNoCatalogue, "the link of " + Quoted(file.name) +
+                                              " is not http or https: " + Quoted(file.link));
+  }
+  std::filesystem::path path;
+  std::error_code error;
+  const bool intoFolder =
+      !invocation.output || std::filesystem::is_directory(*invocation.output, error);
+  if (intoFolder) {
+    if (name.empty()) {
+      return context.Fail(kExitNoCatalogue, "the site names the file " + Quoted(file.name) +
+                                                ", which cannot be saved: give --output FILE");
+    }
+    path = invocation.output ? std::filesystem::path(*invocation.output) / name
+                             : std::filesystem::path(name);
+  } else {
+    path = *invocation.output;
+  }
+
+  std::error_code exists;
+  if (!invocation.force && std::filesystem::symlink_status(path, exists).type() !=
+                               std::filesystem::file_type::not_found &&
+      !exists) {
+    return context.Fail(kExitNoCatalogue, "cannot download " + WithoutControls(path.string()) +
+                                              ": it exists already; --force replaces it");
+  }
+
+  download::DownloadJob job;
+  job.url = file.link;
+  job.sha1 = *sha1;
+  job.size = *size;
+  job.path = path.string();
+  job.replace = invocation.force;
+  const milliseconds cap = TimeoutCap();
+  job.phaseTimeout = cap.count() > 0 ? std::min(kPhaseTimeout, cap) : kPhaseTimeout;
+
+  verify::HashControl control;
+  download::DownloadResult result;
+  {
+    const InterruptCancels interrupt(control.cancel);
+    ProgressLine progress(context.err, context.errIsTerminal);
+    auto running = std::async(std::launch::async,
+                              [&] { return download::DownloadImage(job, control); });
+    // The speed counts from the first look, past most of a part read back from disk.
+    std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> origin;
+    while (running.wait_for(kProgressInterval) != std::future_status::ready) {
+      const auto now = std::chrono::steady_clock::now();
+      const std::uint64_t done = control.done.load();
+      if (!origin) origin.emplace(now, done);
+      progress.ShowText(DownloadProgress(
+          done, job.size, origin->second,
+          std::chrono::duration_cast<milliseconds>(now - origin->first)));
+    }
+    result = running.get();
+  }
+
+  const std::string shown = WithoutControls(job.path);
+  const std::string part = WithoutControls(download::PartPath(job.path));
+  const std::string kept = part + " keeps " + std::to_string(result.bytes) +
+                           " bytes; the next download goes on from there";
+  switch (result.status) {
+    case download::DownloadStatus::Complete:
+      context.out << shown << ": SHA1 matches " << result.sha1;
+      if (result.resumedAt > 0) context.out << " (went on after " << result.resumedAt << " bytes)";
+      context.out << '\n';
+      return kExitSuccess;
+    case download::DownloadStatus::Mismatch:
+      return context.Fail(kExitNoCatalogue, shown + ": SHA1 does not match\n  expected " + *sha1 +
+                                                "\n  actual   " + result.sha1 + "\n" + part +
+                                                " is kept; the next download starts it over");
+    case download::DownloadStatus::Cancelled:
+      return context.Fail(kExitInterrupted, "interrupted; " + kept);
+    case download::DownloadStatus::Failed:
+      break;
+  }
+  std::string message = "cannot download " + shown + ": " + result.reason;
+  if (result.bytes > 0) message += "; " + kept;
+  return context.Fail(kExitNoCatalogue, message);
+}
+
+}  // namespace zendra::cli

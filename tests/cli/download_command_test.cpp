@@ -1,0 +1,193 @@
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/http/http_testing.h"
+#include "site/image_content.h"
+#include "tests/cli/cli_fixture.h"
+#include "tests/cli/program_runner.h"
+
+namespace zendra::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One language of real images: one whose digest the catalogue has right, one wrong, and
+// one the site names "..".
+site::Catalogue ImageCatalogue() {
+  site::CatalogueLanguage language{"l-1", "English", {}};
+  for (const char* name : {"zd_tools.iso", "zd_wrong.iso", ".."}) {
+    const std::int64_t size = site::ImageSize(name, 0);
+    language.files.push_back(
+        {std::string("f-") + name, name, site::ImageSha1(name, size), size, "2019-11-27"});
+  }
+  language.files[1].sha1 = std::string(40, 'A');
+  return {{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}};
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DownloadCommandTest : public CommandLineTest {
+ protected:
+  DownloadCommandTest() : CommandLineTest(ImageCatalogue()) {}
+
+  void SetUp() override {
+    CommandLineTest::SetUp();
+    dir_ = fs::temp_directory_path() /
+           ("zendra-download-" + std::to_string(getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  const site::CatalogueFile& File(std::size_t index) const {
+    return site_.Content().categories[0].products[0].languages[0].files[index];
+  }
+  std::string Image(std::size_t index) const {
+    const auto& file = File(index);
+    std::string bytes(static_cast<std::size_t>(file.size), '\0');
+    site::ImageBytes(file.fileName, file.size, 0, bytes.size(),
+                     reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes;
+  }
+  CommandResult Download(const std::string& file, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{"download", "--file", file};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return Run(arguments);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(DownloadCommandTest, SavesTheFileOnlyWhenItsDigestMatches) {
+  const std::string into = "--output=" + dir_.string();
+  const std::string saved = (dir_ / "zd_tools.iso").string();
+  const CommandResult result = Download("zd_tools.iso", {into});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, saved + ": SHA1 matches " + File(0).sha1 + "\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(ReadFile(saved) == Image(0));
+  // The catalogue's requests are those of link, then the image's.
+  const auto lines = RequestLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "GET /download/zd_tools.iso");
+
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"there already", {"download", "--file", "1", into}, 1, "",
+       "zendra: cannot download " + saved + ": it exists already; --force replaces it\n"},
+      {"replaced", {"download", "--file", "1", into, "--force"}, 0,
+       saved + ": SHA1 matches " + File(0).sha1 + "\n", ""},
+      {"to a file", {"download", "--file", "1", "--output", (dir_ / "mine.iso").string()}, 0,
+       (dir_ / "mine.iso").string() + ": SHA1 matches " + File(0).sha1 + "\n", ""},
+      {"a mismatch", {"download", "--file", "2", into}, 1, "",
+       "zendra: " + (dir_ / "zd_wrong.iso").string() + ": SHA1 does not match\n  expected " +
+           std::string(40, 'A') + "\n  actual   " + site::ImageSha1("zd_wrong.iso", File(1).size) +
+           "\n" + (dir_ / "zd_wrong.iso.part").string() +
+           " is kept; the next download starts it over\n"},
+      {"a name that cannot be saved", {"download", "--file", "3", into}, 1, "",
+       "zendra: the site names the file \"..\", which cannot be saved: give --output FILE\n"},
+      {"no file picked", {"download", into}, 2, "",
+       "zendra: download needs --file\nTry 'zendra --help' for more information.\n"},
+      {"not for other commands", {"files", into}, 2, "",
+       "zendra: --output does not apply to files\nTry 'zendra --help' for more information.\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult got = Run(c.arguments);
+    EXPECT_EQ(got.status, c.status) << c.what;
+    EXPECT_EQ(got.out, c.out) << c.what;
+    EXPECT_EQ(got.err, c.err) << c.what;
+  }
+  EXPECT_TRUE(ReadFile(dir_ / "mine.iso") == Image(0));
+  EXPECT_FALSE(fs::exists(dir_ / "zd_wrong.iso"));
+}
+
+TEST_F(DownloadCommandTest, ABrokenOffDownloadGoesOnNextTime) {
+  const ScopedTimeoutCap cap(std::chrono::milliseconds(300));
+  const std::string part = (dir_ / "zd_tools.iso.part").string();
+  site_.SetImageFaults({.cutAfter = 100'000, .stallAtCut = true});
+  const CommandResult broken = Download("1", {"--output", dir_.string()});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out, "");
+  EXPECT_EQ(broken.err, "zendra: cannot download " + (dir_ / "zd_tools.iso").string() +
+                            ": the site sent nothing for 0.3 s; " + part +
+                            " keeps 600000 bytes; the next download goes on from there\n");
+  EXPECT_EQ(fs::file_size(part), 600'000u);
+
+  site_.SetImageFaults({});
+  site_.ClearLog();
+  const CommandResult resumed = Download("1", {"--output", dir_.string()});
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.out, (dir_ / "zd_tools.iso").string() + ": SHA1 matches " + File(0).sha1 +
+                             " (went on after 600000 bytes)\n");
+  EXPECT_EQ(site_.Log().back().Header("Range"), "bytes=600000-");
+  EXPECT_FALSE(fs::exists(part));
+}
+
+TEST_F(DownloadCommandTest, ShowsProgressOnATerminalOnly) {
+  // At this rate the download lasts over half a second: the line shows at least once.
+  site_.SetImageFaults({.bytesPerSecond = 2 << 20});
+  const CommandResult shown = Run({"download", "--file", "1", "--output", dir_.string()}, true);
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.err.find("\r\x1b[K下载 "), std::string::npos) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;
+}
+
+TEST_F(DownloadCommandTest, AnInterruptKeepsThePartAndExitsWith130) {
+  site_.SetImageFaults({.bytesPerSecond = 100'000});
+  const std::string part = (dir_ / "zd_tools.iso.part").string();
+  const std::string program = (BinaryDir() / "zendra").string();
+  std::vector<std::string> storage{program, "download", "--file", "1", "--output", dir_.string(),
+                                   "--base-url=" + site_.BaseUrl()};
+  std::vector<char*> argv;
+  for (std::string& argument : storage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = EnvironmentWithoutDisplay();
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+  // Bytes in the part: the download is under way, its interrupt handler set.
+  std::error_code error;
+  while (fs::file_size(part, error) == 0 || error)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(child, SIGINT);
+  const std::string message = ReadAll(err[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const auto kept = fs::file_size(part);
+  EXPECT_GT(kept, 0u);
+  EXPECT_EQ(message, "zendra: interrupted; " + part + " keeps " + std::to_string(kept) +
+                         " bytes; the next download goes on from there\n");
+  EXPECT_FALSE(fs::exists(dir_ / "zd_tools.iso"));
+}
+
+}  // namespace
+}  // namespace zendra::cli
