@@ -113,15 +113,17 @@ std::string HomePageFailure(const CommandContext& context) {
          FailureReason(context.browser.LastHomePage());
 }
 
-int LoadCategories(CommandContext& context) {
+// The steps down the cascade: each picks an item as the user named it and has the
+// browser load the list below it, as the window does for a pick.
+int OpenCatalogue(CommandContext& context) {
   if (context.browser.LoadHomePage().Failed()) {
     return context.Fail(kExitNoCatalogue, HomePageFailure(context));
   }
   return kExitSuccess;
 }
 
-int LoadProducts(CommandContext& context, const Invocation& invocation, Position& at) {
-  if (const int status = LoadCategories(context)) return status;
+int PickCategory(CommandContext& context, const Invocation& invocation, Position& at) {
+  if (const int status = OpenCatalogue(context)) return status;
   std::size_t index = 0;
   if (const int status = PickItemOf(context, CatalogueList::Categories, invocation.category,
                                     "category", "no categories", index, at.category)) {
@@ -134,8 +136,8 @@ int LoadProducts(CommandContext& context, const Invocation& invocation, Position
   return kExitSuccess;
 }
 
-int LoadLanguages(CommandContext& context, const Invocation& invocation, Position& at) {
-  if (const int status = LoadProducts(context, invocation, at)) return status;
+int PickProduct(CommandContext& context, const Invocation& invocation, Position& at) {
+  if (const int status = PickCategory(context, invocation, at)) return status;
   std::size_t index = 0;
   if (const int status =
           PickItemOf(context, CatalogueList::Products, invocation.product, "product",
@@ -149,8 +151,8 @@ int LoadLanguages(CommandContext& context, const Invocation& invocation, Positio
   return kExitSuccess;
 }
 
-int LoadFiles(CommandContext& context, const Invocation& invocation, Position& at) {
-  if (const int status = LoadLanguages(context, invocation, at)) return status;
+int PickLanguage(CommandContext& context, const Invocation& invocation, Position& at) {
+  if (const int status = PickProduct(context, invocation, at)) return status;
   std::size_t index = 0;
   if (const int status =
           PickItemOf(context, CatalogueList::Languages, invocation.language, "language",
@@ -190,7 +192,7 @@ Table ListTable(const CommandContext& context, CatalogueList list, const char* n
 }
 
 int RunCategories(const Invocation& invocation, CommandContext& context) {
-  if (const int status = LoadCategories(context)) return status;
+  if (const int status = OpenCatalogue(context)) return status;
   WriteTable(context.out, ListTable(context, CatalogueList::Categories, kCategoryColumn),
              invocation.format);
   return kExitSuccess;
@@ -198,7 +200,7 @@ int RunCategories(const Invocation& invocation, CommandContext& context) {
 
 int RunProducts(const Invocation& invocation, CommandContext& context) {
   Position at;
-  if (const int status = LoadProducts(context, invocation, at)) return status;
+  if (const int status = PickCategory(context, invocation, at)) return status;
   WriteTable(context.out, ListTable(context, CatalogueList::Products, kProductColumn),
              invocation.format);
   return kExitSuccess;
@@ -206,7 +208,7 @@ int RunProducts(const Invocation& invocation, CommandContext& context) {
 
 int RunLanguages(const Invocation& invocation, CommandContext& context) {
   Position at;
-  if (const int status = LoadLanguages(context, invocation, at)) return status;
+  if (const int status = PickProduct(context, invocation, at)) return status;
   // Without languages the window's list shows a placeholder that names none.
   WriteTable(context.out, ListTable(context, CatalogueList::Languages, kLanguageColumn),
              invocation.format);
@@ -215,7 +217,7 @@ int RunLanguages(const Invocation& invocation, CommandContext& context) {
 
 int RunFiles(const Invocation& invocation, CommandContext& context) {
   Position at;
-  if (const int status = LoadFiles(context, invocation, at)) return status;
+  if (const int status = PickLanguage(context, invocation, at)) return status;
   WriteTable(context.out, {FileColumnTitles(), FileRows(context)}, invocation.format);
   if (FilesBrokenOff(context)) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
   return kExitSuccess;
@@ -236,7 +238,7 @@ int PickFile(const Invocation& invocation, CommandContext& context, const Positi
 
 int PrintFileCell(const Invocation& invocation, CommandContext& context, FileColumn column) {
   Position at;
-  if (const int status = LoadFiles(context, invocation, at)) return status;
+  if (const int status = PickLanguage(context, invocation, at)) return status;
   const auto rows = FileRows(context);
   std::size_t row = 0;
   if (const int status = PickFile(invocation, context, at, rows, row)) return status;
@@ -255,7 +257,7 @@ int RunSha1(const Invocation& invocation, CommandContext& context) {
 
 int RunDownload(const Invocation& invocation, CommandContext& context) {
   Position at;
-  if (const int status = LoadFiles(context, invocation, at)) return status;
+  if (const int status = PickLanguage(context, invocation, at)) return status;
   const auto rows = FileRows(context);
   std::size_t row = 0;
   if (const int status = PickFile(invocation, context, at, rows, row)) return status;
@@ -272,7 +274,7 @@ int RunDownload(const Invocation& invocation, CommandContext& context) {
 int CatalogueDigests(const Invocation& invocation, CommandContext& context, const std::string& path,
                      std::vector<verify::Expected>& digests) {
   Position at;
-  if (const int status = LoadFiles(context, invocation, at)) return status;
+  if (const int status = PickLanguage(context, invocation, at)) return status;
   const auto rows = FileRows(context);
   std::vector<std::size_t> candidates;
   if (invocation.file) {
