@@ -128,12 +128,13 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
         continue;
       case kFormat: {
         const auto format = FormatNamed(session.Value());
-        if (!format) {
-          parsed.error =
-              "unknown format " + Quoted(session.Value()) + " (choose text, tsv or json)";
+        invocation.checklist = ChecklistNamed(session.Value());
+        if (!format && !invocation.checklist) {
+          parsed.error = "unknown format " + Quoted(session.Value()) +
+                         " (choose text, tsv or json; for files also sha1sum or aria2)";
           return parsed;
         }
-        invocation.format = *format;
+        invocation.format = format.value_or(OutputFormat::Text);
         given |= kFormatOption;
         continue;
       }
@@ -196,6 +197,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
       parsed.error = std::string(command.name) + " needs " + pick.name;
       return parsed;
     }
+  }
+  if (invocation.checklist && command.name != "files") {
+    parsed.error = "--format " + std::string(ChecklistName(*invocation.checklist)) +
+                   " applies to files only";
+    return parsed;
   }
   if (invocation.sha1) {
     const auto digest = verify::ParseSha1(*invocation.sha1);

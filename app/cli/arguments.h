@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/checklist_output.h"
 #include "app/cli/subcommand.h"
 #include "app/cli/table_output.h"
 
@@ -21,6 +22,7 @@ struct Invocation {
   bool force = false;                 // a download may replace an existing file
   std::vector<std::string> operands;
   OutputFormat format = OutputFormat::Text;
+  std::optional<ChecklistFormat> checklist;  // files only: a list for another tool
   std::optional<std::string> baseUrl;  // always ends in a slash
   bool help = false;
   bool version = false;

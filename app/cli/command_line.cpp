@@ -56,7 +56,9 @@ void WriteHelp(std::ostream& out) {
          "                    site gives, or to that file (default: the current folder)\n"
          "  --force           let a download replace a file of the same name\n"
          "  --format FORMAT   text (aligned columns, each at most 100 wide; the default),\n"
-         "                    tsv (every text whole, control bytes as \\xHH) or json\n"
+         "                    tsv (every text whole, control bytes as \\xHH) or json;\n"
+         "                    for files also sha1sum (lines for sha1sum -c) or aria2\n"
+         "                    (an input file for aria2c -i)\n"
          "  --base-url URL    ask another catalogue site (default "
       << Utf8FromCp936(CatalogueBaseUrl())
       << ")\n"

@@ -7,6 +7,7 @@
 #include "app/catalogue/file_row.h"
 #include "app/catalogue/query_outcome.h"
 #include "app/cli/arguments.h"
+#include "app/cli/checklist_output.h"
 #include "app/cli/command_context.h"
 #include "app/cli/download_command.h"
 #include "app/cli/pick.h"
@@ -218,7 +219,11 @@ int RunLanguages(const Invocation& invocation, CommandContext& context) {
 int RunFiles(const Invocation& invocation, CommandContext& context) {
   Position at;
   if (const int status = PickLanguage(context, invocation, at)) return status;
-  WriteTable(context.out, {FileColumnTitles(), FileRows(context)}, invocation.format);
+  if (invocation.checklist) {
+    WriteChecklist(context.out, context.err, FileRows(context), *invocation.checklist);
+  } else {
+    WriteTable(context.out, {FileColumnTitles(), FileRows(context)}, invocation.format);
+  }
   if (FilesBrokenOff(context)) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));
   return kExitSuccess;
 }

@@ -97,7 +97,7 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{"files", "--colour=red"}, "unknown option --colour"},
       {{"files", "-x"}, "unknown option -x"},
       {{"files", "--language"}, "option --language needs a value"},
-      {{"files", "--format", "xml"}, "unknown format \"xml\" (choose text, tsv or json)"},
+      {{"files", "--format", "xml"}, "unknown format \"xml\" (choose text, tsv or json; for files also sha1sum or aria2)"},
       {{"categories", "--base-url", "127.0.0.1:47443"},
        "--base-url needs an http:// or https:// address"},
       {{"categories", "--category", "1"}, "--category does not apply to categories"},

@@ -18,11 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One language of real images: one whose digest the catalogue has right, one wrong, and
-// one the site names "..".
+// One language of real images: one whose digest the catalogue has right, one wrong, one
+// the site names "..", and one whose link has a space.
 site::Catalogue ImageCatalogue() {
   site::CatalogueLanguage language{"l-1", "English", {}};
-  for (const char* name : {"zd_tools.iso", "zd_wrong.iso", ".."}) {
+  for (const char* name : {"zd_tools.iso", "zd_wrong.iso", "..", "a b.iso"}) {
     const std::int64_t size = site::ImageSize(name, 0);
     language.files.push_back(
         {std::string("f-") + name, name, site::ImageSha1(name, size), size, "2019-11-27"});
@@ -146,6 +146,49 @@ TEST_F(DownloadCommandTest, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_NE(shown.err.find("\r\x1b[K下载 "), std::string::npos) << shown.err;
   EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+TEST_F(DownloadCommandTest, ListsTheFilesForOtherTools) {
+  const std::string link = site_.BaseUrl() + "download/";
+  const auto digest = [&](std::size_t i) { return Lower(File(i).sha1); };
+  const struct {
+    const char* format;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"sha1sum",
+       digest(0) + "  zd_tools.iso\n" + digest(1) + "  zd_wrong.iso\n" + digest(3) + "  a b.iso\n",
+       "zendra: row 3 left out: no name a file can have\n"},
+      {"aria2",
+       link + "zd_tools.iso\n  out=zd_tools.iso\n  checksum=sha-1=" + digest(0) + "\n" + link +
+           "zd_wrong.iso\n  out=zd_wrong.iso\n  checksum=sha-1=" + digest(1) + "\n",
+       "zendra: row 3 left out: no name a file can have\n"
+       "zendra: row 4 left out: no http or https link without spaces\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = Run({"files", "--format", c.format});
+    EXPECT_EQ(result.status, 0) << c.format;
+    EXPECT_EQ(result.out, c.out) << c.format;
+    EXPECT_EQ(result.err, c.err) << c.format;
+    const CommandResult elsewhere = Run({"link", "--file", "1", "--format", c.format});
+    EXPECT_EQ(elsewhere.status, 2) << c.format;
+    EXPECT_EQ(elsewhere.err, "zendra: --format " + std::string(c.format) +
+                                 " applies to files only\nTry 'zendra --help' for more "
+                                 "information.\n");
+  }
+
+  // What sha1sum -c makes of the lines, for a file fetched by any tool.
+  ASSERT_EQ(Download("1", {"--output", dir_.string()}).status, 0);
+  std::ofstream(dir_ / "SHA1SUMS") << Run({"files", "--format", "sha1sum"}).out;
+  const std::string check = "cd '" + dir_.string() +
+                            "' && sha1sum -c --ignore-missing SHA1SUMS > checked 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  EXPECT_EQ(ReadFile(dir_ / "checked"), "zd_tools.iso: OK\n");
 }
 
 TEST_F(DownloadCommandTest, AnInterruptKeepsThePartAndExitsWith130) {
