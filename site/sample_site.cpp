@@ -155,8 +155,8 @@ struct SampleSite::State {
   struct Connection;
   // Takes the connections idle since `before` out of the watch; the mutex is held.
   std::vector<std::pair<int, Connection>> TakeIdle(std::chrono::steady_clock::time_point before);
-  static int Fault(const std::vector<std::pair<int, Connection>>& idle, IdleFault fault,
-                   const std::string& unaskedBody);
+  int Fault(const std::vector<std::pair<int, Connection>>& idle, IdleFault fault,
+            const std::string& unaskedBody);
   void Answer(const httplib::Request& request, httplib::Response& response, DetailsFault fault);
   // The image's bytes, made while they are sent, whole or the one range asked for.
   void ServeImage(const CatalogueFile& file, const httplib::Request& request,
@@ -195,6 +195,7 @@ struct SampleSite::State {
   IdleFault idleFault = IdleFault::None;
   std::chrono::milliseconds idleAfter{0};
   std::string idleBody;
+  int idleFaultsDone = 0;
   std::thread idleWatcher;
   std::mt19937_64 random;
 
@@ -307,6 +308,13 @@ int SampleSite::State::Fault(const std::vector<std::pair<int, Connection>>& idle
     if (!StillIdle(socket, connection.remotePort)) continue;
     ApplyIdleFault(fault, connection.ssl, socket, unaskedBody);
     ++met;
+  }
+  if (met > 0) {
+    {
+      std::lock_guard lock(mutex);
+      idleFaultsDone += met;
+    }
+    connectionsChanged.notify_all();
   }
   return met;
 }
@@ -693,6 +701,12 @@ void SampleSite::SetIdleFault(IdleFault fault, std::chrono::milliseconds after,
     state_->idleBody = unaskedBody;
   }
   state_->connectionsChanged.notify_all();
+}
+
+bool SampleSite::WaitForIdleFaults(int count, std::chrono::seconds bound) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->connectionsChanged.wait_for(lock, bound,
+                                             [&] { return state_->idleFaultsDone >= count; });
 }
 
 std::vector<LoggedRequest> SampleSite::Log() const {

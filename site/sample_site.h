@@ -111,6 +111,9 @@ class SampleSite {
   // From now on a connection idle for `after` gets the fault; None stops it.
   void SetIdleFault(IdleFault fault, std::chrono::milliseconds after,
                     const std::string& unaskedBody = "");
+  // Blocks until the site has faulted `count` idle connections since it started; false
+  // after `bound`, which only a failing test reaches.
+  bool WaitForIdleFaults(int count, std::chrono::seconds bound = std::chrono::seconds(60)) const;
 
   std::vector<LoggedRequest> Log() const;
   std::size_t LogSize() const;
