@@ -9,7 +9,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -29,9 +32,26 @@ bool OwnLoopbackWithFirewall() {
          std::system("iptables -L INPUT >/dev/null 2>&1") == 0;
 }
 
-void SetLinkDown(bool down) {
-  const std::string rule = down ? "-A" : "-D";
-  ASSERT_EQ(std::system(("iptables " + rule + " INPUT -i lo -j DROP").c_str()), 0);
+// Drops (or lets through again) what goes to the site or what comes from it.
+void Drop(bool drop, const char* direction, int sitePort) {
+  const std::string command = std::string("iptables ") + (drop ? "-A" : "-D") +
+                              " INPUT -i lo -p tcp --" + direction + " " +
+                              std::to_string(sitePort) + " -j DROP";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// Whether a connection to the site's port has been closed by the site, here (CLOSE_WAIT).
+bool SitesCloseArrived(int sitePort) {
+  std::ifstream table("/proc/net/tcp");
+  char remote[16];
+  std::snprintf(remote, sizeof remote, ":%04X", sitePort);
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string slot, local, peer, state;
+    fields >> slot >> local >> peer >> state;
+    if (peer.ends_with(remote) && state == "08") return true;
+  }
+  return false;
 }
 
 int DetailsRead(const site::SampleSite& site) {
@@ -54,14 +74,21 @@ TEST(OutageTest, AnOutageInTheMiddleOfTheFileListLeavesItComplete) {
 
   std::atomic<bool> wentDown{false};
   std::thread restorer;
+  const int port = site.Port();
   const ScopedRequestHooks hooks({.stop = [&] {
     // Asked before each request: the link goes down before the eleventh details request.
     if (!wentDown && DetailsRead(site) == kFiles / 3) {
       wentDown = true;
-      SetLinkDown(true);
+      Drop(true, "dport", port);
+      Drop(true, "sport", port);
+      // The link comes back once the site has closed the connection the request waits
+      // on; its close gets through first, as when it was sent well before the request's
+      // next resend (when the resend comes first, nothing tells that the site had closed).
       restorer = std::thread([&] {
         site.WaitForIdleFaults(1);
-        SetLinkDown(false);
+        Drop(false, "sport", port);
+        while (!SitesCloseArrived(port)) std::this_thread::yield();
+        Drop(false, "dport", port);
       });
     }
     return false;
