@@ -15,6 +15,7 @@
 #include "app/catalogue/query_outcome.h"
 #include "app/desktop_identity.h"
 #include "app/ui/file_list_checks.h"
+#include "app/ui/file_list_downloads.h"
 #include "app/ui/main_window.h"
 #include "app/ui/pictures.h"
 #include "platform/http/preconnect.h"
@@ -104,7 +105,8 @@ void ConnectHandlers(MainWindow& window, CatalogueBrowser& browser) {
   QObject::connect(&window, &MainWindow::fileListDoubleClicked, &window,
                    [&browser](std::int32_t row) { browser.OnFileDoubleClicked(row); });
   // Owned by the list: its context menu and the checks of dropped files.
-  new FileListChecks(window.fileList(), window.linkEdit(), browser.Rows());
+  auto* checks = new FileListChecks(window.fileList(), window.linkEdit(), browser.Rows());
+  new FileListDownloads(*checks, window.fileList(), browser.Rows());
 }
 
 int ProgramMain(int argc, char** argv) {

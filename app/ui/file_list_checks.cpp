@@ -44,6 +44,8 @@ FileListChecks::~FileListChecks() = default;
 
 void FileListChecks::SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
+void FileListChecks::SetMoreEntries(MenuEntries entries) { moreEntries_ = std::move(entries); }
+
 void FileListChecks::SetHashJob(HashJobFor jobFor) { jobFor_ = std::move(jobFor); }
 
 FileCheckDialog* FileListChecks::RunningCheck() const {
@@ -74,6 +76,7 @@ std::unique_ptr<QMenu> FileListChecks::MenuFor(int row) {
   link->setEnabled(isRow);
   sha1->setEnabled(isRow && !CellOf(row, FileColumn::Sha1).empty());
   check->setEnabled(isRow && OffersCheck(row));
+  if (moreEntries_) moreEntries_(*menu, row);
   return menu;
 }
 

@@ -48,6 +48,9 @@ class FileListChecks : public QObject {
   FileCheckDialog* RunningCheck() const;
 
   void SetFileChooser(FileChooser chooser);
+  // Further entries of a row's menu, added below the check.
+  using MenuEntries = std::function<void(QMenu& menu, int row)>;
+  void SetMoreEntries(MenuEntries entries);
   // How a check hashes the file at a path, in place of reading it.
   using HashJobFor = std::function<verify::FileHasher::Job(const QString& path)>;
   void SetHashJob(HashJobFor jobFor);
@@ -69,6 +72,7 @@ class FileListChecks : public QObject {
   const std::vector<FileRow>& rows_;
   QObject* viewport_ = nullptr;
   FileChooser chooser_;
+  MenuEntries moreEntries_;
   HashJobFor jobFor_;
   QPointer<FileCheckDialog> running_;
 };

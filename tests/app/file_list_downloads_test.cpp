@@ -1,0 +1,157 @@
+#include "app/ui/file_list_downloads.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "app/ui/download_dialog.h"
+#include "app/ui/file_list_checks.h"
+#include "platform/window/window_testing.h"
+#include "site/image_content.h"
+#include "site/sample_site.h"
+
+namespace zendra {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+constexpr const char* kName = "zd_tools.iso";
+
+site::Catalogue OneImage() {
+  const std::int64_t size = site::ImageSize(kName, 0);
+  site::CatalogueLanguage language{"l-1", "English", {}};
+  language.files.push_back({"f-1", kName, site::ImageSha1(kName, size), size, "2019-11-27"});
+  return {{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}};
+}
+
+struct Shown {
+  QString text;
+  QMessageBox::Icon icon;
+  bool customIcon;
+};
+
+class FileListDownloadsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.Start());
+    folder_ = fs::temp_directory_path() / ("zendra-downloads-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    list_.setColumnCount(6);
+    const auto& file = site_.Content().categories[0].products[0].languages[0].files[0];
+    const std::string link = site_.BaseUrl() + "download/" + kName;
+    const std::string size = std::to_string(file.size);
+    AddRow(kName, file.sha1, size, link);
+    AddRow(kName, std::string(40, 'A'), size, link);
+    AddRow(kName, file.sha1, size, "ftp://127.0.0.1/zd_tools.iso");
+    AddRow(kName, "A9993E36", size, link);
+    AddRow(kName, file.sha1, "4.2 GB", link);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void AddRow(const std::string& name, const std::string& sha1, const std::string& size,
+              const std::string& link) {
+    auto* item = new QTreeWidgetItem(&list_);
+    item->setText(0, QString::number(list_.topLevelItemCount()));
+    FileRow& row = rows_.emplace_back();
+    row.Cell(FileColumn::FileName) = name;
+    row.Cell(FileColumn::Sha1) = sha1;
+    row.Cell(FileColumn::Size) = size;
+    row.Cell(FileColumn::Link) = link;
+  }
+
+  Shown AwaitMessage() {
+    std::optional<Shown> shown;
+    ScopedMessageBoxInterceptor intercept([&](QMessageBox& box) {
+      shown = Shown{box.text(), box.icon(),
+                    !box.iconPixmap().isNull() && box.icon() == QMessageBox::NoIcon};
+    });
+    while (!shown) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return *shown;
+  }
+
+  QString Folder() const { return QString::fromStdString(folder_.string()); }
+  fs::path Saved() const { return folder_ / kName; }
+
+  site::SampleSite site_{OneImage()};
+  fs::path folder_;
+  QTreeWidget list_;
+  QLineEdit linkEdit_;
+  std::vector<FileRow> rows_;
+  FileListChecks checks_{list_, linkEdit_, rows_};
+  FileListDownloads downloads_{checks_, list_, rows_};
+};
+
+TEST_F(FileListDownloadsTest, MenuOffersADownloadOnlyForAWebLinkADigestAndASize) {
+  const bool offered[] = {true, true, false, false, false};
+  for (int row = 0; row < 5; ++row) {
+    const auto menu = checks_.MenuFor(row);
+    const auto actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[3]->text(), U("下载到…"));
+    EXPECT_EQ(actions[3]->isEnabled(), offered[row]) << row;
+  }
+}
+
+TEST_F(FileListDownloadsTest, EndsInOneMessage) {
+  ASSERT_TRUE(downloads_.DownloadInto(0, Folder()));
+  ASSERT_NE(downloads_.Running(), nullptr);
+  Shown shown = AwaitMessage();
+  EXPECT_TRUE(shown.customIcon);
+  EXPECT_TRUE(shown.text.contains(U("一致"))) << shown.text.toStdString();
+  EXPECT_TRUE(fs::exists(Saved()));
+
+  // There already: the user is asked, and a no leaves it.
+  int asked = 0;
+  downloads_.SetReplaceQuestion([&](QWidget*, const QString&) { return ++asked > 1; });
+  EXPECT_FALSE(downloads_.DownloadInto(1, Folder()));
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(downloads_.DownloadInto(1, Folder()));
+  shown = AwaitMessage();
+  EXPECT_EQ(shown.icon, QMessageBox::Warning);
+  EXPECT_TRUE(shown.text.contains(QString::fromStdString(std::string(40, 'A'))));
+  EXPECT_TRUE(fs::exists(Saved().string() + ".part"));
+
+  fs::remove(Saved().string() + ".part");
+  fs::remove(Saved());
+  site_.SetImageFaults({.htmlPage = true});
+  ASSERT_TRUE(downloads_.DownloadInto(0, Folder()));
+  shown = AwaitMessage();
+  EXPECT_EQ(shown.icon, QMessageBox::Critical);
+  EXPECT_EQ(shown.text, U("无法下载 zd_tools.iso：\nthe site sent a web page instead of the image"));
+}
+
+TEST_F(FileListDownloadsTest, CancelClosesAtOnceAndKeepsThePart) {
+  site_.SetImageFaults({.bytesPerSecond = 100'000});
+  ASSERT_TRUE(downloads_.DownloadInto(0, Folder()));
+  DownloadDialog* dialog = downloads_.Running();
+  ASSERT_NE(dialog, nullptr);
+  const fs::path part = Saved().string() + ".part";
+  std::error_code error;
+  while (fs::file_size(part, error) == 0 || error)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  bool messaged = false;
+  ScopedMessageBoxInterceptor intercept([&](QMessageBox&) { messaged = true; });
+  dialog->findChild<QPushButton*>()->click();
+  EXPECT_EQ(downloads_.Running(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(messaged);
+  EXPECT_GT(fs::file_size(part), 0u);
+  EXPECT_FALSE(fs::exists(Saved()));
+}
+
+}  // namespace
+}  // namespace zendra
