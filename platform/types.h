@@ -8,7 +8,8 @@
 
 namespace zendra {
 
-// Program text: code page 936 bytes. Lengths and positions count bytes.
+// Program text: GB18030 bytes, code page 936 for nearly all of its characters. Lengths and
+// positions count bytes.
 using Text = std::string;
 
 // Raw bytes: response bodies, pictures.

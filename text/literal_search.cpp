@@ -22,11 +22,20 @@ struct FoldedEqual {
 }  // namespace
 
 std::size_t CharacterBytes(std::string_view text, std::size_t at) noexcept {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x81 || lead == 0xFF || at + 1 >= text.size()) return 1;
-  const auto trail = static_cast<unsigned char>(text[at + 1]);
-  const bool isTrail = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE);
-  return isTrail ? 2 : 1;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const auto isLead = [](unsigned char c) { return c >= 0x81 && c != 0xFF; };
+  const auto isDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  const std::size_t left = text.size() - at;
+  if (!isLead(byte(0)) || left < 2) return 1;
+  const unsigned char second = byte(1);
+  if (second >= 0x40 && second != 0x7F) return 2;
+  if (!isDigit(second)) return 1;
+  // A four-byte character: lead, digit, lead, digit. The converter reads one cut short by
+  // the end of the text as one character, and otherwise the lead byte alone.
+  if (left == 2) return 2;
+  if (!isLead(byte(2))) return 1;
+  if (left == 3) return 3;
+  return isDigit(byte(3)) ? 4 : 1;
 }
 
 std::size_t FindAsciiMarker(std::string_view text, std::size_t from, std::string_view marker,

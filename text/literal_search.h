@@ -5,9 +5,9 @@
 
 namespace zendra {
 
-// The length in bytes of the character at `at` as the code page converter reads it: a lead
-// byte (81 to FE) with a trail byte (40 to 7E or 80 to FE) is one character, every other
-// byte (80 and FF among them) is one of its own.
+// The length in bytes of the character at `at` as the program text's converter reads it: a
+// lead byte (81 to FE) with a second byte of 40 to 7E or 80 to FF is one character, and so
+// are lead, digit, lead, digit; every other byte (80 and FF among them) is one of its own.
 std::size_t CharacterBytes(std::string_view text, std::size_t at) noexcept;
 
 // True for a standalone ASCII byte; the trail byte of a double-byte character is none.

@@ -4,7 +4,7 @@
 
 namespace zendra {
 
-// "#引号" in code page 936: stands for one double-quote character in markers and patterns,
+// "#引号" in program text: stands for one double-quote character in markers and patterns,
 // so that callers can write quotes without escaping them.
 const Text& QuotePlaceholder();
 

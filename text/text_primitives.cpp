@@ -176,7 +176,12 @@ Text TrimSpaces(std::string_view text) {
 
 Text ToText(std::int32_t value) { return std::to_string(value); }
 
-Text ToText(double value) { return NumberTextGeneral(value, 13); }
+Text ToText(double value) {
+  // printf's "inf", "nan" and "-0" would reach the file list and script source; the script
+  // language's words say the same and read back.
+  if (!std::isfinite(value) || value == 0) return ScriptNumberText(value);
+  return NumberTextGeneral(value, 13);
+}
 
 Text ToText(const Bytes& bytes) {
   const auto* data = reinterpret_cast<const char*>(bytes.data());

@@ -12,7 +12,9 @@ namespace zendra {
 
 // The text primitives. Lengths and positions count bytes, positions count from 1 and a
 // search that finds nothing gives -1. Scans are double-byte aware: a byte of 128 or more
-// begins a two-byte character, and such a byte as the very last byte ends the scan.
+// begins a two-byte character, and such a byte as the very last byte ends the scan. A
+// four-byte character (lead, digit, lead, digit) is two such steps, so no scan stops on
+// its digits.
 // Case folding touches only the ASCII letters. No primitive fails: an argument out of
 // range gives the empty or boundary result.
 
@@ -34,7 +36,7 @@ TextArray SplitText(std::string_view text, std::optional<std::string_view> separ
 Text TrimSpaces(std::string_view text);
 
 Text ToText(std::int32_t value);
-Text ToText(double value);        // as "%.13g" writes it
+Text ToText(double value);        // as "%.13g" writes it; "Infinity", "NaN", "0" for -0
 Text ToText(const Bytes& bytes);  // up to the first zero byte
 Bytes ToBytes(std::string_view text);
 

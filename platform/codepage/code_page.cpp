@@ -6,12 +6,14 @@
 
 #include <iterator>
 
+#include "platform/codepage/utf16.h"
+
 namespace zendra {
 namespace {
 
-// ICU's own substitution skips default-ignorable characters (a byte-order mark, zero-width
-// spaces, soft hyphens), so texts would lose characters without a trace: every character
-// without a code becomes "?" instead.
+// In GB18030 only a lone surrogate has no code. ICU's own substitution skips characters
+// without a code that are default-ignorable, so a text could lose characters without a
+// trace: every character without a code becomes "?" instead.
 void SubstituteEveryUnmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
                                UChar32, UConverterCallbackReason reason, UErrorCode* error) {
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
@@ -19,19 +21,21 @@ void SubstituteEveryUnmappable(const void*, UConverterFromUnicodeArgs* args, con
   ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
 }
 
-// The buffers are sized for the longest possible result; a long text that came out much
-// shorter gives the rest back instead of holding up to three times its size.
+// A long text that came out much shorter than its buffer gives the rest back instead of
+// holding up to three times its size.
 void ReleaseSpare(std::string& text) {
   constexpr std::size_t kWorthReleasing = std::size_t{1} << 20;
   if (text.capacity() - text.size() >= kWorthReleasing) text.shrink_to_fit();
 }
 
-// One converter per thread, opened on first use and closed at thread exit.
-class Cp936Converter {
+// One converter per thread, opened on first use and closed at thread exit. GB18030 gives
+// nearly every character of code page 936 that code page's bytes and has a code for every
+// other character, so no name or link loses a character on its way through the program.
+class ProgramTextConverter {
  public:
-  Cp936Converter() {
+  ProgramTextConverter() {
     UErrorCode error = U_ZERO_ERROR;
-    converter_ = ucnv_open("windows-936", &error);
+    converter_ = ucnv_open("gb18030", &error);
     if (U_FAILURE(error)) {
       converter_ = nullptr;
       return;
@@ -42,16 +46,16 @@ class Cp936Converter {
     ucnv_setFromUCallBack(converter_, &SubstituteEveryUnmappable, nullptr, nullptr, nullptr,
                           &error);
   }
-  ~Cp936Converter() {
+  ~ProgramTextConverter() {
     if (converter_) ucnv_close(converter_);
   }
-  Cp936Converter(const Cp936Converter&) = delete;
-  Cp936Converter& operator=(const Cp936Converter&) = delete;
+  ProgramTextConverter(const ProgramTextConverter&) = delete;
+  ProgramTextConverter& operator=(const ProgramTextConverter&) = delete;
 
   UConverter* Get() const noexcept { return converter_; }
 
   static UConverter* ForThisThread() {
-    thread_local Cp936Converter converter;
+    thread_local ProgramTextConverter converter;
     return converter.Get();
   }
 
@@ -62,31 +66,40 @@ class Cp936Converter {
 }  // namespace
 
 std::u16string Cp936ToUtf16(std::string_view text) {
-  UConverter* converter = Cp936Converter::ForThisThread();
+  UConverter* converter = ProgramTextConverter::ForThisThread();
   if (!converter || text.empty()) return {};
   // Every byte gives at most one UTF-16 unit.
   std::u16string result(text.size() + 1, u'\0');
   UErrorCode error = U_ZERO_ERROR;
   ucnv_resetToUnicode(converter);
-  const int32_t length = ucnv_toUChars(converter, result.data(), static_cast<int32_t>(result.size()),
-                                       text.data(), static_cast<int32_t>(text.size()), &error);
+  const int32_t length =
+      ucnv_toUChars(converter, result.data(), static_cast<int32_t>(result.size()), text.data(),
+                    static_cast<int32_t>(text.size()), &error);
   if (U_FAILURE(error)) return {};
   result.resize(static_cast<size_t>(length));
   return result;
 }
 
 Text Utf16ToCp936(std::u16string_view text) {
-  UConverter* converter = Cp936Converter::ForThisThread();
+  UConverter* converter = ProgramTextConverter::ForThisThread();
   if (!converter || text.empty()) return {};
-  // Every UTF-16 unit gives at most two bytes.
-  Text result(text.size() * 2 + 1, '\0');
-  UErrorCode error = U_ZERO_ERROR;
+  // In pieces through a small buffer: a UTF-16 unit may take up to four bytes, and a buffer
+  // sized for that would hold four times what a long answer of ASCII needs.
+  Text result;
+  result.reserve(text.size());
+  char piece[65536];
+  const UChar* source = text.data();
+  const UChar* const sourceEnd = text.data() + text.size();
   ucnv_resetFromUnicode(converter);
-  const int32_t length =
-      ucnv_fromUChars(converter, result.data(), static_cast<int32_t>(result.size()), text.data(),
-                      static_cast<int32_t>(text.size()), &error);
-  if (U_FAILURE(error)) return {};
-  result.resize(static_cast<size_t>(length));
+  while (true) {
+    char* target = piece;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_fromUnicode(converter, &target, piece + std::size(piece), &source, sourceEnd, nullptr,
+                     true, &error);
+    if (U_FAILURE(error) && error != U_BUFFER_OVERFLOW_ERROR) return {};
+    result.append(piece, static_cast<std::size_t>(target - piece));
+    if (error != U_BUFFER_OVERFLOW_ERROR) break;
+  }
   ReleaseSpare(result);
   return result;
 }
@@ -119,24 +132,29 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 Text Cp936FromUtf8(std::string_view utf8) { return Utf16ToCp936(Utf8ToUtf16(utf8)); }
 
 std::string Utf8FromCp936(std::string_view text) {
-  UConverter* converter = Cp936Converter::ForThisThread();
+  UConverter* converter = ProgramTextConverter::ForThisThread();
   if (!converter || text.empty()) return {};
   // In pieces through a small buffer: a long text (a whole answer) never stands in memory
-  // a third time as UTF-16. A code page 936 text holds no character beyond U+FFFF, so no
-  // surrogate pair is split between pieces.
+  // a third time as UTF-16.
   std::string result;
   result.reserve(text.size());
   char16_t piece[16384];
+  std::size_t carried = 0;
   const char* source = text.data();
   const char* const sourceEnd = text.data() + text.size();
   ucnv_resetToUnicode(converter);
   while (true) {
-    UChar* target = piece;
+    UChar* target = piece + carried;
     UErrorCode error = U_ZERO_ERROR;
-    ucnv_toUnicode(converter, &target, piece + std::size(piece), &source, sourceEnd, nullptr,
-                   true, &error);
+    ucnv_toUnicode(converter, &target, piece + std::size(piece), &source, sourceEnd, nullptr, true,
+                   &error);
     if (U_FAILURE(error) && error != U_BUFFER_OVERFLOW_ERROR) return {};
-    const auto units = static_cast<std::size_t>(target - piece);
+    const bool more = error == U_BUFFER_OVERFLOW_ERROR;
+    auto units = static_cast<std::size_t>(target - piece);
+    // A piece that ends between the two halves of a surrogate pair keeps the first half
+    // for the next piece, which begins with the second.
+    carried = more && units > 0 && IsHighSurrogate(piece[units - 1]) ? 1 : 0;
+    units -= carried;
     const std::size_t before = result.size();
     result.resize(before + units * 3);
     int32_t length = 0;
@@ -145,7 +163,8 @@ std::string Utf8FromCp936(std::string_view text) {
                        static_cast<int32_t>(units), 0xFFFD, nullptr, &utf8Error);
     if (U_FAILURE(utf8Error)) return {};
     result.resize(before + static_cast<std::size_t>(length));
-    if (error != U_BUFFER_OVERFLOW_ERROR) return result;
+    if (!more) return result;
+    if (carried) piece[0] = piece[units];
   }
 }
 

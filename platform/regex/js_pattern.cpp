@@ -336,8 +336,8 @@ class Translator {
         atom.cp = CharacterOfSurrogates(atom.cp, static_cast<char32_t>(low));
       }
     }
-    // A lone surrogate is one code unit that no subject holds (subjects come from code page
-    // 936); PCRE2's UTF mode cannot name it, so it becomes a character that never matches.
+    // A lone surrogate is one code unit that no subject holds (program text has no code for
+    // one); PCRE2's UTF mode cannot name it, so it becomes a character that never matches.
     return atom;
   }
 

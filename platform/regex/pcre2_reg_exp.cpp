@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kUnset = PCRE2_UNSET;
 
 // What one Execute found: the subject in UTF-16 and every match's offset pairs. Texts are
-// converted back to code page 936 only when read, since callers read few of them.
+// converted back to program text only when read, since callers read few of them.
 struct MatchTable {
   std::u16string subject;
   std::uint32_t groupCount = 0;  // without group 0

@@ -14,7 +14,7 @@ class QTreeWidget;
 
 namespace zendra {
 
-// Operations the catalogue calls on the window's controls. Texts are code page 936;
+// Operations the catalogue calls on the window's controls. Texts are program text;
 // item and row indexes count from 0.
 
 // Decodes the PNG and shows it fitted into the box, keeping its aspect ratio. False (and

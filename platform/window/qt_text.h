@@ -6,7 +6,7 @@
 
 namespace zendra {
 
-// Program text (code page 936) to and from the toolkit's UTF-16 strings.
+// Program text (GB18030) to and from the toolkit's UTF-16 strings.
 QString ToQString(const Text& text);
 Text FromQString(const QString& text);
 

@@ -48,6 +48,21 @@ TEST(JsonObjectTest, ReadsTextsByPath) {
   EXPECT_EQ(json.GetNumber("result.missing"), 0.0);
 }
 
+TEST(JsonObjectTest, NamesBeyondCodePage936ReadWhole) {
+  JsonObject json;
+  ASSERT_TRUE(json.Parse(Cp936FromUtf8(
+      R"({"result":{"FileName":"Windows_Español_x64.iso","lang":"한국어","pair":"\ud83d\ude00","raw":"😀"}})")));
+  const struct {
+    Text path, expected;
+  } cases[] = {
+      {"result.FileName", Cp936FromUtf8("Windows_Español_x64.iso")},
+      {"result.lang", Cp936FromUtf8("한국어")},
+      {"result.pair", Cp936FromUtf8("😀")},
+      {"result.raw", Cp936FromUtf8("😀")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json.GetText(c.path), c.expected) << c.path;
+}
+
 TEST(JsonObjectTest, IndexPathsOnAnArrayDocument) {
   JsonObject json;
   ASSERT_TRUE(json.Parse("[0.25, \"x\"]"));

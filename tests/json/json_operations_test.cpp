@@ -39,7 +39,7 @@ TEST(JsonOperationsTest, SetValueStoresExactlyTheTextGiven) {
       {"a\"b\r\nc\td", R"({"name":"a\"b\r\nc\td"})"},
       {"it's", R"({"name":"it's"})"},
       {"x'; da.hacked = 1; '", R"({"name":"x'; da.hacked = 1; '"})"},
-      {"\x81'; da.hacked = 1; '", R"({"name":"?'; da.hacked = 1; '"})"},
+      {"\x81'; da.hacked = 1; '", Cp936FromUtf8("{\"name\":\"\uFFFD'; da.hacked = 1; '\"}")},
       {Cp936FromUtf8("表示"), Cp936FromUtf8(R"({"name":"表示"})")},
       {"", R"({"name":""})"},
   };
@@ -160,7 +160,8 @@ TEST(JsonOperationsTest, RemoveElementByPathLeavesNonArraysAlone) {
   EXPECT_EQ(array.ToJsonText(), R"({"a":1})");
 }
 
-// Element texts are the script's own number conversion; member texts keep 13 digits.
+// Element texts are the script's own number conversion; member texts keep 13 digits, and
+// the script's words where the C library has its own ("inf", "-0").
 TEST(JsonOperationsTest, NumbersReadBackAsText) {
   const struct {
     const char* source;  // script source of the value
@@ -170,9 +171,9 @@ TEST(JsonOperationsTest, NumbersReadBackAsText) {
       {"1e21", "1e+21", "1e+21"},
       {"1e-7", "1e-7", "1e-07"},
       {"0.1+0.2", "0.30000000000000004", "0.3"},
-      {"-0", "0", "-0"},
-      {"1e400", "Infinity", "inf"},
-      {"-1e400", "-Infinity", "-inf"},
+      {"-0", "0", "0"},
+      {"1e400", "Infinity", "Infinity"},
+      {"-1e400", "-Infinity", "-Infinity"},
       {"123456789012345680000", "123456789012345680000", "1.234567890123e+20"},
       {"4781506560", "4781506560", "4781506560"},
       {"1/3", "0.3333333333333333", "0.3333333333333"},

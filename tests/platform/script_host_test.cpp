@@ -44,11 +44,13 @@ TEST(ScriptHostTest, EvalGivesTheCompletionValue) {
       {"({toString: function () { return 'mine'; }})", Variant(Text("mine"))},
       {"'a\\u0000b'", Variant(Text("a\0b", 3))},
       {"String.fromCharCode(0x4e2d, 0x6587)", Variant(Cp936FromUtf8("中文"))},
-      // What code page 936 cannot hold, surrogates alone or in pairs, becomes "?".
-      {"'\\ud83d\\ude00'", Variant(Text("?"))},
-      {"'x\\ud800y'", Variant(Text("x?y"))},
-      {"'\\udc00'", Variant(Text("?"))},
-      {"String.fromCharCode(9216)", Variant(Text("?"))},
+      // Characters beyond code page 936 come through whole, a surrogate pair as one
+      // character; a lone surrogate, which no text can hold, becomes U+FFFD.
+      {"'\\ud83d\\ude00'", Variant(Cp936FromUtf8("\U0001F600"))},
+      {"'x\\ud800y'", Variant(Cp936FromUtf8("x\uFFFDy"))},
+      {"'\\udc00'", Variant(Cp936FromUtf8("\uFFFD"))},
+      {"String.fromCharCode(9216)", Variant(Cp936FromUtf8("\u2400"))},
+      {"'Espa\\u00f1ol'", Variant(Cp936FromUtf8("Español"))},
   };
   for (int round = 0; round < kRounds; ++round) {
     const auto host = NewJavaScriptHost();

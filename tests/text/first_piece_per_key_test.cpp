@@ -50,5 +50,12 @@ TEST(FirstPiecePerKeyTest, AgreesWithExtractBetweenForPlainKeys) {
   }
 }
 
+TEST(FirstPiecePerKeyTest, KeysNeverStartInsideACharacter) {
+  // ñ is 81 30 8A 39 and 😀 94 39 FC 36: each ends in the digit that is a key.
+  const Text page =
+      Cp936FromUtf8("ñ\">early</a><b>😀\">mid</a><b>") + Menu("9", "nine") + Menu("6", "six");
+  EXPECT_EQ(FirstPiecePerKey(page, {"9", "6"}, kLeftTail, kRightHead), (TextArray{"nine", "six"}));
+}
+
 }  // namespace
 }  // namespace zendra

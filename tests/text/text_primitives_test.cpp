@@ -9,11 +9,14 @@
 namespace zendra {
 namespace {
 
-// Code page 936 bytes of a few characters used below.
+// Program text bytes of a few characters used below.
 const Text kZhong = "\xD6\xD0";        // 中 (214 208)
 const Text kWen = "\xCE\xC4";          // 文
 const Text kTrapBracket = "\x81\x5B";  // 乕: its second byte is the code of "["
 const Text kIdeoSpace = "\xA1\xA1";    // ideographic space
+// Characters beyond code page 936 take four bytes, the second and the fourth a digit.
+const Text kEnye = "\x81\x30\x8A\x39";  // ñ
+const Text kGrin = "\x94\x39\xFC\x36";  // 😀
 const std::optional<std::int32_t> kNone;
 
 TEST(TextPrimitivesTest, FindText) {
@@ -62,6 +65,11 @@ TEST(TextPrimitivesTest, FindText) {
        "\x81"
        "a",
        kNone, false, 1},
+      // A four-byte character is two steps of two bytes: its digits are never sought.
+      {kEnye, "0", kNone, false, -1},
+      {kEnye + "9", "9", kNone, false, 5},
+      {kGrin + kEnye + "a", "A", kNone, true, 9},
+      {kGrin + kEnye, kEnye, kNone, false, 5},
       // Non-letters are not folded.
       {"[", "{", kNone, true, -1},
       {"\xC4", "\xE4", kNone, true, -1},
@@ -149,6 +157,7 @@ TEST(TextPrimitivesTest, ReplaceText) {
       {kTrapBracket + "[", "[", "\\[", kNone, kNone, false, kTrapBracket + "\\["},
       {kZhong + "a" + kZhong, "A", "b", kNone, kNone, false, kZhong + "b" + kZhong},
       {"x\x81", "\x81", "y", kNone, kNone, false, "x\x81"},
+      {"9" + kGrin + "9", "9", "x", kNone, kNone, false, "x" + kGrin + "x"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReplaceText(c.text, c.sought, c.replacement, c.start, c.count, c.caseSensitive),
@@ -177,6 +186,7 @@ TEST(TextPrimitivesTest, SplitText) {
       {"a||b|c", "||", kNone, {"a", "b|c"}},
       {"aXbxc", "x", kNone, {"aXb", "c"}},
       {kTrapBracket + "[b", "[", kNone, {kTrapBracket, "b"}},
+      {"a0" + kEnye + "0" + kGrin, "0", kNone, {"a", kEnye, kGrin}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SplitText(c.text, c.separator, c.maxCount), c.expected) << "text=" << c.text;
@@ -198,6 +208,7 @@ TEST(TextPrimitivesTest, TrimSpaces) {
       {"\xA0\xA1\xA1\xA1", "\xA0\xA1"},
       {"\x81 ", "\x81 "},
       {"a\xA1", "a\xA1"},
+      {" " + kEnye + kIdeoSpace, kEnye},
   };
   for (const auto& c : cases) EXPECT_EQ(TrimSpaces(c.text), c.expected) << "text=" << c.text;
 }
@@ -237,6 +248,13 @@ TEST(TextPrimitivesTest, Conversions) {
   EXPECT_EQ(ToText(1.0 / 3), "0.3333333333333");
   EXPECT_EQ(ToText(2.5), "2.5");
   EXPECT_EQ(ToText(1e20), "1e+20");
+  // Where the C library has words of its own, the script language's stand.
+  const double infinity = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(ToText(infinity), "Infinity");
+  EXPECT_EQ(ToText(-infinity), "-Infinity");
+  EXPECT_EQ(ToText(std::numeric_limits<double>::quiet_NaN()), "NaN");
+  EXPECT_EQ(ToText(-0.0), "0");
+  EXPECT_EQ(ToText(0.0), "0");
   EXPECT_EQ(ToText(Bytes{65, 0, 66}), "A");
   EXPECT_EQ(ToText(Bytes{65, 66}), "AB");
   EXPECT_EQ(ToText(Bytes{}), "");

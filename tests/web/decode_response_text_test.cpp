@@ -5,7 +5,7 @@
 namespace zendra {
 namespace {
 
-TEST(DecodeResponseText, Utf8BodiesBecomeCodePage936) {
+TEST(DecodeResponseText, Utf8BodiesBecomeProgramText) {
   struct Case {
     Bytes body;
     Text expected;
@@ -15,9 +15,12 @@ TEST(DecodeResponseText, Utf8BodiesBecomeCodePage936) {
       {{}, ""},
       {{0x41, 0x00, 0x42}, "A"},
       {{'{', '"', 'a', '"', ':', '1', '}'}, "{\"a\":1}"},
-      {{0xE2, 0x82, 0xAC}, "\x80"},     // the euro sign has a code in code page 936
-      {{0xF0, 0x9F, 0x98, 0x80}, "?"},  // an emoji has none
-      {{0x41, 0xFF, 0x42}, "A?B"},      // malformed UTF-8 becomes U+FFFD, then "?"
+      {{0xE2, 0x82, 0xAC}, "\xA2\xE3"},                // the euro sign: two bytes, not 80
+      {{0xC3, 0xB1}, "\x81\x30\x8A\x39"},              // a character beyond code page 936
+      {{0xF0, 0x9F, 0x98, 0x80}, "\x94\x39\xFC\x36"},  // and one beyond U+FFFF
+      {{0x41, 0xFF, 0x42},
+       "A\x84\x31\xA4\x37"
+       "B"},  // malformed UTF-8 becomes U+FFFD
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeResponseText(c.body), c.expected);
 }
