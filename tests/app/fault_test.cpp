@@ -115,7 +115,7 @@ TEST_F(FaultTest, InvalidUtf8BecomesReplacementMarks) {
   StartUp();
   const auto products = ComboTexts(window_.productCombo());
   ASSERT_EQ(products.size(), 1u);
-  EXPECT_EQ(products[0], "A??B");
+  EXPECT_EQ(products[0], "A\uFFFD\uFFFDB");
 }
 
 TEST_F(FaultTest, ZeroByteCutsTheAnswer) {

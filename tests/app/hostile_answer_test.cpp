@@ -223,10 +223,11 @@ class IgnorableCharacterTest : public HostileTest {
                                       "a\u200Bb\u00ADc\u2060d\uFE0F.iso")) {}
 };
 
-TEST_F(IgnorableCharacterTest, CharactersWithoutACodeBecomeQuestionMarks) {
+TEST_F(IgnorableCharacterTest, InvisibleCharactersStayInTheName) {
   StartUp();
   ASSERT_EQ(window_.fileList().topLevelItemCount(), 3);
-  EXPECT_EQ(window_.fileList().topLevelItem(0)->text(1).toStdString(), "?a?b?c?d?.iso");
+  EXPECT_EQ(window_.fileList().topLevelItem(0)->text(1).toStdString(),
+            "\uFEFFa\u200Bb\u00ADc\u2060d\uFE0F.iso");
 }
 
 }  // namespace

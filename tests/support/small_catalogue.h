@@ -40,6 +40,26 @@ inline Catalogue SmallCatalogue() {
   return catalogue;
 }
 
+// One category and product in languages beyond code page 936, each with one file named
+// after it; the last name holds a character beyond U+FFFF.
+inline Catalogue WorldCatalogue() {
+  const auto language = [](std::string id, std::string name, std::string fileName) {
+    return site::CatalogueLanguage{
+        id, std::move(name), {{"f-" + id, std::move(fileName), std::string(40, 'A'), 1, "2020-01-01"}}};
+  };
+  Catalogue catalogue;
+  catalogue.categories = {
+      {"c-1",
+       "Español",
+       {{"p-1",
+         "Zendra 服务器 2019",
+         {language("l-1", "Español", "Zendra_Español_x64.iso"),
+          language("l-2", "한국어", "Zendra_한국어_x64.iso"),
+          language("l-3", "ไทย", "Zendra_ไทย_x64_😀.iso")}}}},
+  };
+  return catalogue;
+}
+
 inline std::string RequestLine(const LoggedRequest& request) {
   return request.method + " " + request.path + (request.body.empty() ? "" : " " + request.body);
 }
