@@ -4,7 +4,13 @@
 
 namespace zendra {
 
-QString ToQString(const Text& text) { return QString::fromStdU16String(Cp936ToUtf16(text)); }
+QString ToQString(const Text& text) {
+  // Not QString::fromStdU16String: it takes a leading U+FEFF for a byte-order mark and
+  // drops it, and a name may begin with one.
+  const std::u16string units = Cp936ToUtf16(text);
+  return QString(reinterpret_cast<const QChar*>(units.data()),
+                 static_cast<qsizetype>(units.size()));
+}
 
 Text FromQString(const QString& text) { return Utf16ToCp936(text.toStdU16String()); }
 

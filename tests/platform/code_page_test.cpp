@@ -28,7 +28,8 @@ TEST(CodePageTest, NamesAndLinksComeThroughWhole) {
       {"ไทย", "\x81\x32\xD5\x36\x81\x32\xD1\x31\x81\x32\xD2\x32"},
       {"中文", "\xD6\xD0\xCE\xC4"},  // code page 936's own bytes
       {"€", "\xA2\xE3"},             // not 80 as in code page 936
-      {"😀", "\x94\x39\xFC\x36"},     // beyond U+FFFF: one character
+      {"😀", "\x94\x39\xFC\x36"},
+      {"\uFEFFa", "\x84\x31\x95\x33" "a"},  // a leading byte-order mark is a character too     // beyond U+FFFF: one character
       {"https://h/Windows_Español_x64.iso", "https://h/Windows_Espa\x81\x30\x8A\x39ol_x64.iso"},
   };
   for (const auto& c : cases) {
