@@ -1,6 +1,8 @@
 // ExtractBetween with markers, text and options taken from the data. Always: the count
 // returned is the number of elements. For plain ASCII markers and text, the elements are
-// also compared with a direct search for the shortest middle after each left marker.
+// also compared with a direct search for the shortest middle after each left marker; for
+// plain markers and any program text (the data read as UTF-8), with the same search over
+// the text's characters.
 #include "text/extract_between.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -10,6 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/codepage/code_page.h"
 
 namespace {
 
@@ -20,9 +25,14 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+template <class Char>
+Char Fold(Char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
+}
 
-bool SameAt(std::string_view text, std::size_t at, std::string_view marker) {
+template <class Char>
+bool SameAt(std::basic_string_view<Char> text, std::size_t at,
+            std::basic_string_view<Char> marker) {
   if (at + marker.size() > text.size()) return false;
   for (std::size_t k = 0; k < marker.size(); ++k)
     if (Fold(text[at + k]) != Fold(marker[k])) return false;
@@ -51,8 +61,11 @@ bool IsPlainText(std::string_view text) {
 // Global matching as a script engine does it: each match starts at the earliest left
 // marker that has a right marker behind it and takes the shortest middle; an empty match
 // moves the search on by one character.
-TextArray SlowExtract(std::string_view text, std::string_view left, std::string_view right) {
-  TextArray pieces;
+template <class Char>
+std::vector<std::basic_string<Char>> SlowExtract(std::basic_string_view<Char> text,
+                                                 std::basic_string_view<Char> left,
+                                                 std::basic_string_view<Char> right) {
+  std::vector<std::basic_string<Char>> pieces;
   const std::size_t n = text.size();
   for (std::size_t from = 0; from <= n;) {
     bool found = false;
@@ -72,6 +85,8 @@ TextArray SlowExtract(std::string_view text, std::string_view left, std::string_
     }
     if (!found) break;
     from = end > begin ? end : end + 1;
+    // One character on: both halves of a surrogate pair.
+    if (sizeof(Char) == 2 && from < n && (text[from] & 0xFC00) == 0xDC00) ++from;
   }
   return pieces;
 }
@@ -98,13 +113,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (IsLiteralMarker(left) && IsLiteralMarker(right) && IsPlainText(text)) {
     const std::int32_t maxLength = options.maxLength.value_or(0);
     TextArray expected;
-    for (const Text& piece : SlowExtract(text, left, right)) {
+    for (const Text& piece :
+         SlowExtract<char>(text, std::string_view(left), std::string_view(right))) {
       if (maxLength != 0 && static_cast<std::int64_t>(piece.size()) > maxLength) continue;
       expected.push_back((options.includeLeft.value_or(false) ? left : "") +
                          options.prefix.value_or("") + piece + options.suffix.value_or("") +
                          (options.includeRight.value_or(false) ? right : ""));
     }
     Check(results == expected);
+  }
+
+  if (IsLiteralMarker(left) && IsLiteralMarker(right)) {
+    // Program text with characters of every length, four-byte ones included.
+    const Text wide = zendra::Cp936FromUtf8(text);
+    const std::u16string units = zendra::Cp936ToUtf16(wide);
+    const std::u16string left16(left.begin(), left.end());
+    const std::u16string right16(right.begin(), right.end());
+    TextArray pieces;
+    zendra::ExtractBetween(wide, left, right, pieces);
+    std::vector<std::u16string> found;
+    for (const Text& piece : pieces) found.push_back(zendra::Cp936ToUtf16(piece));
+    Check(found == SlowExtract<char16_t>(units, left16, right16));
   }
   return 0;
 }
