@@ -70,6 +70,30 @@ TEST(RegexComponentTest, FirstIndexCountsUtf16UnitsAndTextsComeBackAsCodePage936
   EXPECT_EQ(replaced, Cp936FromUtf8("中12<文>abc"));
 }
 
+TEST(RegexComponentTest, CharactersBeyondCodePage936MatchAndComeBackWhole) {
+  // ñ is one UTF-16 unit, 😀 two; both are four bytes of program text.
+  const Text subject = Cp936FromUtf8("Español 😀 한국어 ไทย");
+  const struct {
+    const char* pattern;
+    std::int32_t firstIndex;
+    const char* value;
+  } cases[] = {
+      {"ñ\\w+", 4, "ñol"},
+      {"😀", 8, "😀"},
+      {"[가-힣]+", 11, "한국어"},
+      {"\\S+$", 15, "ไทย"},
+      {"\\ud83d\\ude00", 8, "😀"},
+  };
+  for (const auto& c : cases) {
+    const auto found = Engine(Cp936FromUtf8(c.pattern))->Execute(subject);
+    ASSERT_EQ(found->Count(), 1) << c.pattern;
+    EXPECT_EQ(found->Item(0)->FirstIndex(), c.firstIndex) << c.pattern;
+    EXPECT_EQ(found->Item(0)->Value(), Cp936FromUtf8(c.value)) << c.pattern;
+  }
+  EXPECT_EQ(Engine(Cp936FromUtf8("ñ"))->Replace(subject, Cp936FromUtf8("<$&😀>")),
+            Cp936FromUtf8("Espa<ñ😀>ol 😀 한국어 ไทย"));
+}
+
 TEST(RegexComponentTest, FlagChangesAfterAPatternTakeEffect) {
   const ObjectRef<RegExp> engine = Engine("A", false);
   const Text subject("aA");
