@@ -1,6 +1,7 @@
 #include "app/catalogue/catalogue_browser.h"
 #include "json/json_object.h"
 #include "text/extract_between.h"
+#include "text/literal_search.h"
 #include "text/text_primitives.h"
 
 namespace zendra {
@@ -8,14 +9,25 @@ namespace {
 
 // A link goes to the clipboard and from there maybe into a terminal: a line feed in it
 // would run its second line, escape sequences would drive the terminal. It is cleaned
-// where it is read, so the list, the edit box and every copy hold the same text. Neither
-// byte can be the second byte of a double-byte character.
+// where it is read, so the list, the edit box and every copy hold the same text. The C0
+// controls and DEL are single bytes; the C1 controls (U+0080 to U+009F) are the four-byte
+// characters 81 30 81 30 to 81 30 84 31.
+bool IsControlCharacter(std::string_view character) {
+  if (character.size() == 1) {
+    const auto byte = static_cast<unsigned char>(character.front());
+    return byte < 0x20 || byte == 0x7F;
+  }
+  return character.size() == 4 && character >= "\x81\x30\x81\x30" &&
+         character <= "\x81\x30\x84\x31";
+}
+
 Text WithoutControlCharacters(std::string_view text) {
   Text kept;
   kept.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) kept += c;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::string_view character = text.substr(i, CharacterBytes(text, i));
+    if (!IsControlCharacter(character)) kept += character;
+    i += character.size();
   }
   return kept;
 }
