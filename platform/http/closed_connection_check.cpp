@@ -35,6 +35,14 @@ class RecentSockets {
     return sockets_;
   }
 
+  bool Take(curl_socket_t socket) noexcept {
+    const std::lock_guard lock(mutex_);
+    const auto found = std::find(sockets_.begin(), sockets_.end(), socket);
+    if (found == sockets_.end()) return false;
+    *found = CURL_SOCKET_BAD;
+    return true;
+  }
+
  private:
   mutable std::mutex mutex_;
   Sockets sockets_;
@@ -44,6 +52,11 @@ class RecentSockets {
 RecentSockets& Recent() noexcept {
   static RecentSockets recent;
   return recent;
+}
+
+RecentSockets& SetAside() noexcept {
+  static RecentSockets setAside;
+  return setAside;
 }
 
 bool IsAddress(const sockaddr_storage& address, const char* ip, int port) noexcept {
@@ -95,6 +108,14 @@ curl_socket_t KnownConnectionSocket(const char* localIp, int localPort, const ch
       return socket;
   }
   return CURL_SOCKET_BAD;
+}
+
+void SetAsideConnection(curl_socket_t socket) noexcept {
+  if (socket != CURL_SOCKET_BAD) SetAside().Add(socket);
+}
+
+bool TakeSetAside(curl_socket_t socket) noexcept {
+  return socket != CURL_SOCKET_BAD && SetAside().Take(socket);
 }
 
 bool HasInputWaiting(curl_socket_t socket) noexcept {

@@ -26,6 +26,13 @@ curl_socket_t KnownConnectionSocket(const char* localIp, int localPort, const ch
 // has sent something unasked (an answer, a close notice) or closed its end.
 bool HasInputWaiting(curl_socket_t socket) noexcept;
 
+// A connection whose answer came late (a lost stretch of the link, most often) is not
+// used again: the site's idle clock ran from when it sent the answer, and it may be
+// closing the connection just as the next request would cross its close.
+void SetAsideConnection(curl_socket_t socket) noexcept;
+// Whether the socket was set aside; asking takes it off the list.
+bool TakeSetAside(curl_socket_t socket) noexcept;
+
 // What the connection's TCP had exchanged when a request went out on it.
 struct TcpCounts {
   std::uint64_t acknowledged = 0;  // our bytes the site's TCP confirmed

@@ -258,6 +258,7 @@ class CurlHttpRequest final : public HttpRequest {
       RecordFailure(easy.Get(), performed, proxy, transfer->RequestSent());
       return false;
     }
+    transfer->SetAsideIfLate();
     long status = 0;
     curl_easy_getinfo(easy.Get(), CURLINFO_RESPONSE_CODE, &status);
     try {

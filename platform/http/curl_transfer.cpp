@@ -28,6 +28,10 @@ std::string_view WithoutLeadingBlanks(std::string_view text) noexcept {
   return text;
 }
 
+// An answer that began this long after its request went out was most likely held up by
+// a lost stretch of the link; a catalogue answer takes a fraction of it.
+constexpr auto kLateAnswer = std::chrono::seconds(1);
+
 // TCP_SYN_SENT of the kernel's connection states, which its user headers do not export.
 constexpr std::uint8_t kSynSent = 2;
 
@@ -48,6 +52,10 @@ bool AwaitsSite(curl_socket_t socket) noexcept {
 thread_local CurlTransfer* current = nullptr;
 
 }  // namespace
+
+void CurlTransfer::SetAsideIfLate() const noexcept {
+  if (answerLate_) SetAsideConnection(requestSocket_);
+}
 
 CURLcode CurlTransfer::Perform(CURL* easy) noexcept {
   CurlTransfer* const outer = std::exchange(current, this);
@@ -104,6 +112,8 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
                                    void* self) noexcept {
   auto& transfer = *static_cast<CurlTransfer*>(self);
   const std::size_t length = size * count;
+  if (!transfer.answerStarted_ && Clock::now() - transfer.requestOutAt_ > kLateAnswer)
+    transfer.answerLate_ = true;
   transfer.answerStarted_ = true;
   transfer.headerBytes_ += length;
   if (transfer.headerBytes_ > kMaxHeaderBytes) return 0;
@@ -149,7 +159,8 @@ int CurlTransfer::OnRequestReady(void* self, char* remoteIp, char* localIp, int 
   // A kept connection (not the one this transfer set up) must be silent and open: what
   // waits on it was sent unasked and would be read as the answer, and a site that closed
   // or is closing it would never answer, perhaps after reading the request.
-  if (socket != CURL_SOCKET_BAD && socket != transfer.socket_ && HasInputWaiting(socket)) {
+  if (socket != CURL_SOCKET_BAD && socket != transfer.socket_ &&
+      (TakeSetAside(socket) || HasInputWaiting(socket))) {
     // Nothing went out: the transfer may start over, unless an earlier request of it (a
     // redirect's) went out already and would go again.
     transfer.refusedStale_ = !transfer.requestSent_;
@@ -159,6 +170,7 @@ int CurlTransfer::OnRequestReady(void* self, char* remoteIp, char* localIp, int 
   transfer.atRequest_ = TcpCounts();
   if (socket != CURL_SOCKET_BAD) ReadTcpCounts(socket, transfer.atRequest_);
   transfer.requestUnread_ = false;
+  transfer.requestOutAt_ = Clock::now();
   transfer.requestSent_ = true;
   transfer.answerStarted_ = false;
   transfer.connected_ = true;

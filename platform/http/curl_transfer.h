@@ -36,6 +36,8 @@ class CurlTransfer {
   bool RefusedStaleConnection() const noexcept { return refusedStale_; }
   // Whether a request of the transfer went out on some connection.
   bool RequestSent() const noexcept { return requestSent_; }
+  // After an answer that came late: its connection takes no further request.
+  void SetAsideIfLate() const noexcept;
 
   Bytes TakeBody() noexcept { return std::move(body_); }
   // The header lines of the last response, joined by CR LF, without its status line.
@@ -63,6 +65,8 @@ class CurlTransfer {
   curl_socket_t requestSocket_ = CURL_SOCKET_BAD;  // where the last request went out
   TcpCounts atRequest_;            // what that connection had exchanged then
   bool requestUnread_ = false;     // the site had closed that connection before it came
+  Clock::time_point requestOutAt_;  // when it went out
+  bool answerLate_ = false;         // its answer began long after
   bool setupAwaited_ = false;            // the connection's set-up has waited for the site
   bool awaited_ = false;
   Clock::time_point lastActivity_ = Clock::now();

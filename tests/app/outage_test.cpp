@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,31 +62,81 @@ int DetailsRead(const site::SampleSite& site) {
   }));
 }
 
-TEST(OutageTest, AnOutageInTheMiddleOfTheFileListLeavesItComplete) {
-  if (!OwnLoopbackWithFirewall()) GTEST_SKIP() << "needs root, a network namespace and iptables";
-  constexpr int kFiles = 30;
-  site::Catalogue catalogue = site::BundledCatalogue();
-  site::SetFirstFileCount(catalogue, kFiles);
-  site::SampleSite site(std::move(catalogue));
-  ASSERT_TRUE(site.Start());
-  // As sites do: a connection idle for a while is closed. The link stays down until the
-  // site has closed the one the list was read on.
-  site.SetIdleFault(site::IdleFault::Close, std::chrono::milliseconds(1600));
+constexpr int kFiles = 30;
 
-  std::atomic<bool> wentDown{false};
-  std::thread restorer;
-  const int port = site.Port();
-  const ScopedRequestHooks hooks({.stop = [&] {
-    // Asked before each request: the link goes down before the eleventh details request.
-    if (!wentDown && DetailsRead(site) == kFiles / 3) {
-      wentDown = true;
+// A 30-file list from a site that closes a connection idle for a while, as sites do.
+class OutageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OwnLoopbackWithFirewall()) GTEST_SKIP() << "needs root, a network namespace and iptables";
+    site::Catalogue catalogue = site::BundledCatalogue();
+    site::SetFirstFileCount(catalogue, kFiles);
+    site_.emplace(std::move(catalogue));
+    ASSERT_TRUE(site_->Start());
+    site_->SetIdleFault(site::IdleFault::Close, std::chrono::milliseconds(1600));
+  }
+
+  void TearDown() override {
+    if (restorer_.joinable()) restorer_.join();
+  }
+
+  // Every file's row, each details request read once.
+  void ExpectTheWholeListReadOnce() {
+    MainWindow window;
+    CatalogueBrowser browser(site_->BaseUrl(), window);
+    OnMainWindowCreated(window, browser);
+    ASSERT_TRUE(wentDown_);
+    restorer_.join();
+    EXPECT_EQ(window.fileList().topLevelItemCount(), kFiles);
+    EXPECT_EQ(DetailsRead(*site_), kFiles);
+    std::vector<std::string> bodies;
+    for (const auto& request : site_->Log())
+      if (request.path == "/Category/GetProduct") bodies.push_back(request.body);
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(std::adjacent_find(bodies.begin(), bodies.end()), bodies.end());
+  }
+
+  std::optional<site::SampleSite> site_;
+  std::atomic<bool> wentDown_{false};
+  std::thread restorer_;
+};
+
+// The link goes down once the eleventh details request has reached the site, before its
+// answer leaves; it comes back once the site has closed the idle connection. The answer
+// arrives late, the site's close right behind it.
+TEST_F(OutageTest, AnAnswerHeldUpUntilTheSiteClosedLeavesTheListComplete) {
+  const int port = site_->Port();
+  site_->SetResponder([&](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+    if (request.path == "/Category/GetProduct" && !wentDown_ && DetailsRead(*site_) == kFiles / 3 + 1) {
+      wentDown_ = true;
       Drop(true, "dport", port);
       Drop(true, "sport", port);
-      // The link comes back once the site has closed the connection the request waits
-      // on; its close gets through first, as when it was sent well before the request's
-      // next resend (when the resend comes first, nothing tells that the site had closed).
-      restorer = std::thread([&] {
-        site.WaitForIdleFaults(1);
+      restorer_ = std::thread([this, port] {
+        site_->WaitForIdleFaults(1);
+        Drop(false, "sport", port);
+        Drop(false, "dport", port);
+      });
+    }
+    return std::nullopt;
+  });
+  ExpectTheWholeListReadOnce();
+}
+
+// The link goes down before the eleventh details request leaves; it comes back once the
+// site has closed the connection the request waits on. The site's close gets through
+// first, as when it was sent well before the request's next resend: the reset that answers
+// the resend comes from a connection the site had closed. (When the resend gets through
+// first, nothing tells that the site had closed, and the request fails.)
+TEST_F(OutageTest, ARequestThatCrossedTheSitesCloseLeavesTheListComplete) {
+  const int port = site_->Port();
+  const ScopedRequestHooks hooks({.stop = [&] {
+    // Asked before each request.
+    if (!wentDown_ && DetailsRead(*site_) == kFiles / 3) {
+      wentDown_ = true;
+      Drop(true, "dport", port);
+      Drop(true, "sport", port);
+      restorer_ = std::thread([this, port] {
+        site_->WaitForIdleFaults(1);
         Drop(false, "sport", port);
         while (!SitesCloseArrived(port)) std::this_thread::yield();
         Drop(false, "dport", port);
@@ -93,19 +144,7 @@ TEST(OutageTest, AnOutageInTheMiddleOfTheFileListLeavesItComplete) {
     }
     return false;
   }});
-  MainWindow window;
-  CatalogueBrowser browser(site.BaseUrl(), window);
-  OnMainWindowCreated(window, browser);
-  ASSERT_TRUE(wentDown);
-  restorer.join();
-
-  EXPECT_EQ(window.fileList().topLevelItemCount(), kFiles);
-  EXPECT_EQ(DetailsRead(site), kFiles);
-  std::vector<std::string> bodies;
-  for (const auto& request : site.Log())
-    if (request.path == "/Category/GetProduct") bodies.push_back(request.body);
-  std::sort(bodies.begin(), bodies.end());
-  EXPECT_EQ(std::adjacent_find(bodies.begin(), bodies.end()), bodies.end());
+  ExpectTheWholeListReadOnce();
 }
 
 }  // namespace
