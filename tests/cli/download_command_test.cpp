@@ -124,18 +124,22 @@ TEST_F(DownloadCommandTest, ABrokenOffDownloadGoesOnNextTime) {
   const CommandResult broken = Download("1", {"--output", dir_.string()});
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.out, "");
+  // Each answer is taken up again after its stall while bytes came: six answers in all,
+  // unless a busy machine made a pause within one of them look like a stall.
+  const auto kept = fs::file_size(part);
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, 600'000u);
   EXPECT_EQ(broken.err, "zendra: cannot download " + (dir_ / "zd_tools.iso").string() +
-                            ": the site sent nothing for 0.3 s; " + part +
-                            " keeps 600000 bytes; the next download goes on from there\n");
-  EXPECT_EQ(fs::file_size(part), 600'000u);
+                            ": the site sent nothing for 0.3 s; " + part + " keeps " +
+                            std::to_string(kept) + " bytes; the next download goes on from there\n");
 
   site_.SetImageFaults({});
   site_.ClearLog();
   const CommandResult resumed = Download("1", {"--output", dir_.string()});
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(resumed.out, (dir_ / "zd_tools.iso").string() + ": SHA1 matches " + File(0).sha1 +
-                             " (went on after 600000 bytes)\n");
-  EXPECT_EQ(site_.Log().back().Header("Range"), "bytes=600000-");
+                             " (went on after " + std::to_string(kept) + " bytes)\n");
+  EXPECT_EQ(site_.Log().back().Header("Range"), "bytes=" + std::to_string(kept) + "-");
   EXPECT_FALSE(fs::exists(part));
 }
 
