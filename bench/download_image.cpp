@@ -1,9 +1,10 @@
 // A download checked as it arrives against the usual two steps, over the sample site on
-// loopback, in one run:
-//   bench_download_image [--size-class 0..3] [--runs R] [--dir PATH]
+// loopback and through a relay with a network's round trip, in one run:
+//   bench_download_image [--size-class 0..3] [--runs R] [--dir PATH] [--round-trip-ms N]
 // Each round, in alternating order: `zendra download` of one image; `zendra link` for the
 // same row, `curl -o` of its link, then `sha1sum` of the file; and `zendra download` going
-// on from a part holding the first half. Size class 3 is a 1 GiB image.
+// on from a part holding the first half. Size class 3 is a 1 GiB image; the relay's round
+// trip is 20 ms unless told (0 leaves the relay out).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/delay_proxy.h"
 #include "site/image_content.h"
 #include "site/sample_site.h"
 
@@ -30,6 +32,7 @@ struct Options {
   std::size_t sizeClass = 3;
   int runs = 3;
   fs::path dir = "/var/tmp/zendra-download-bench";
+  int roundTripMs = 20;
 };
 
 struct Timed {
@@ -60,37 +63,18 @@ std::string LoadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string name = argv[i];
-    if (name == "--size-class") options.sizeClass = std::stoul(argv[i + 1]);
-    if (name == "--runs") options.runs = std::stoi(argv[i + 1]);
-    if (name == "--dir") options.dir = argv[i + 1];
-  }
-  const fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
-  const fs::path zendra = self / "zendra";
-  if (!fs::exists(zendra)) {
-    std::fprintf(stderr, "build the zendra target first: %s\n", zendra.c_str());
-    return 1;
-  }
-  const std::int64_t size = zendra::site::ImageSize(kName, options.sizeClass);
-  zendra::site::CatalogueLanguage language{"l-1", "English", {}};
-  language.files.push_back(
-      {"f-1", kName, zendra::site::ImageSha1(kName, size), size, "2019-11-27"});
-  zendra::site::SampleSite site({{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}});
-  if (!site.Start()) return 1;
-  const std::string url = site.BaseUrl();
+// One table: the rounds over the site at `url` and the best of each figure.
+bool Measure(const Options& options, const fs::path& zendra, std::int64_t size,
+             const std::string& url, const std::string& label) {
   const std::string link = url + "download/" + kName;
   fs::create_directories(options.dir);
   const fs::path ours = options.dir / kName;
   const fs::path theirs = options.dir / "curl.iso";
   const std::string pick = " --file 1 --base-url=" + url;
 
-  std::printf("image %lld bytes (%.1f MiB), %d rounds, load %s\n", static_cast<long long>(size),
-              static_cast<double>(size) / (1 << 20), options.runs, LoadAverage().c_str());
+  std::printf("%s: image %lld bytes (%.1f MiB), %d rounds, load %s\n", label.c_str(),
+              static_cast<long long>(size), static_cast<double>(size) / (1 << 20), options.runs,
+              LoadAverage().c_str());
   std::printf("%-5s %9s %9s %9s %13s %9s %9s %9s %9s\n", "round", "link s", "curl s", "sha1sum s",
               "link+curl+sum", "ours s", "ours/l+c", "ours/l+c+s", "resume s");
   double best[6] = {1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
@@ -129,7 +113,7 @@ int main(int argc, char** argv) {
     if (download.status != 0 || fetch.status != 0 || resume.status != 0) {
       std::fprintf(stderr, "a command failed: ours %d, curl %d, resume %d\n", download.status,
                    fetch.status, resume.status);
-      return 1;
+      return false;
     }
     const double plain = lookUp.seconds + fetch.seconds;
     const double twoSteps = plain + sum.seconds;
@@ -141,14 +125,54 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 6; ++i) best[i] = std::min(best[i], figures[i]);
   }
   const double mib = static_cast<double>(size) / (1 << 20);
-  std::printf("best: curl %.0f MiB/s, ours %.0f MiB/s (%.3f x curl); ours %.3f x (link + curl),"
-              " %.3f x (link + curl + sha1sum); resume from half %.3f x a whole download\n",
-              mib / best[1], mib / best[4], best[1] / best[4], best[4] / (best[0] + best[1]),
+  // Our transfer alone: the download less a look-up as long as link's.
+  const double transfer = best[4] - best[0];
+  std::printf("best: curl %.0f MiB/s, ours %.0f MiB/s past its look-up (%.3f x curl); ours %.3f x"
+              " (link + curl), %.3f x (link + curl + sha1sum); resume from half %.3f x a whole"
+              " download\n",
+              mib / best[1], mib / transfer, best[1] / transfer, best[4] / (best[0] + best[1]),
               best[4] / best[3], best[5] / best[4]);
+  fs::remove(ours);
+  fs::remove(theirs);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    if (name == "--size-class") options.sizeClass = std::stoul(argv[i + 1]);
+    if (name == "--runs") options.runs = std::stoi(argv[i + 1]);
+    if (name == "--dir") options.dir = argv[i + 1];
+    if (name == "--round-trip-ms") options.roundTripMs = std::stoi(argv[i + 1]);
+  }
+  const fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
+  const fs::path zendra = self / "zendra";
+  if (!fs::exists(zendra)) {
+    std::fprintf(stderr, "build the zendra target first: %s\n", zendra.c_str());
+    return 1;
+  }
+  const std::int64_t size = zendra::site::ImageSize(kName, options.sizeClass);
+  zendra::site::CatalogueLanguage language{"l-1", "English", {}};
+  language.files.push_back(
+      {"f-1", kName, zendra::site::ImageSha1(kName, size), size, "2019-11-27"});
+  zendra::site::SampleSite site({{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}});
+  if (!site.Start()) return 1;
+  if (!Measure(options, zendra, size, site.BaseUrl(), "loopback")) return 1;
+  if (options.roundTripMs > 0) {
+    zendra::bench::DelayProxy relay(site.Port(), std::chrono::milliseconds(options.roundTripMs));
+    if (!relay.Start(0)) return 1;
+    const std::string relayed = "https://127.0.0.1:" + std::to_string(relay.Port()) + "/";
+    site.SetLinkBase(relayed);
+    const bool measured = Measure(options, zendra, size, relayed,
+                                  "relay, " + std::to_string(options.roundTripMs) + " ms round trip");
+    site.SetLinkBase({});
+    if (!measured) return 1;
+  }
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   std::printf("largest resident set of any command run: %ld KiB\n", usage.ru_maxrss);
-  fs::remove(ours);
-  fs::remove(theirs);
   return 0;
 }

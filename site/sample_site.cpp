@@ -165,6 +165,10 @@ struct SampleSite::State {
   void Trickle(httplib::Response& response, Reply reply);
   std::string RandomToken();
   std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port.load()) + "/"; }
+  std::string LinkBase() const {
+    std::lock_guard lock(mutex);
+    return linkBase.empty() ? BaseUrl() : linkBase;
+  }
 
   const Catalogue catalogue;
   const std::string homePage;
@@ -180,6 +184,7 @@ struct SampleSite::State {
   bool silent = false;
   bool stall = false;
   ImageFaults imageFaults;
+  std::string linkBase;
   Responder responder;
   std::vector<LoggedRequest> log;
 
@@ -518,13 +523,13 @@ void SampleSite::State::Answer(const httplib::Request& request, httplib::Respons
           response.set_content(ScriptAnswer(), kJson);
           return;
         case DetailsFault::Truncate: {
-          auto answer = DetailsAnswer(catalogue.FindFile(id), BaseUrl());
+          auto answer = DetailsAnswer(catalogue.FindFile(id), LinkBase());
           answer.resize(answer.size() / 2);
           response.set_content(answer, kJson);
           return;
         }
         case DetailsFault::None:
-          response.set_content(DetailsAnswer(catalogue.FindFile(id), BaseUrl()), kJson);
+          response.set_content(DetailsAnswer(catalogue.FindFile(id), LinkBase()), kJson);
           return;
       }
     }
@@ -681,6 +686,11 @@ void SampleSite::SetImageFaults(const ImageFaults& faults) {
     state_->imageFaults = faults;
   }
   state_->wake.notify_all();
+}
+
+void SampleSite::SetLinkBase(std::string url) {
+  std::lock_guard lock(state_->mutex);
+  state_->linkBase = std::move(url);
 }
 
 void SampleSite::SetResponder(Responder responder) {

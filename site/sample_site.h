@@ -102,6 +102,9 @@ class SampleSite {
   void SetSilent(bool silent);  // read each request, then close without an answer
   void SetStall(bool stall);    // read each request, then never answer
   void SetImageFaults(const ImageFaults& faults);
+  // The address the file details' links start with ("https://127.0.0.1:PORT/"), for a
+  // relay in front of the site; empty: the site's own.
+  void SetLinkBase(std::string url);
   // Asked first for every request; std::nullopt lets the site answer as usual.
   void SetResponder(Responder responder);
   // Does the fault now to every connection whose answer is out and that has sent nothing
