@@ -1,5 +1,6 @@
-// DecodeResponseText of a body taken from the data: no zero byte in the result, and the
-// result reads back through code page 936 to the same bytes.
+// DecodeResponseText of a body taken from the data: no zero byte in the result, at most
+// four bytes of text for each byte of the body (a malformed byte becomes U+FFFD, four
+// bytes), and the result reads back through the converter to the same bytes.
 #include "web/decode_response_text.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const zendra::Bytes body(bytes, bytes + size);
   const zendra::Text text = zendra::DecodeResponseText(body);
   Check(text.find('\0') == zendra::Text::npos);
-  Check(text.size() <= 2 * size);
+  Check(text.size() <= 4 * size);
   Check(zendra::Utf16ToCp936(zendra::Cp936ToUtf16(text)) == text);
   return 0;
 }

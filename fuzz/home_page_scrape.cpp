@@ -55,7 +55,10 @@ long FindCharacters(const std::vector<std::string>& text, std::size_t from,
 Text SlowFirstName(std::string_view page, const Text& id) {
   const std::vector<std::string> characters = Characters(page);
   const std::vector<std::string> left = Characters(id + Text(kNameTail));
-  const std::vector<std::string> right = Characters(Text(kNameHead) + id);
+  // The id ends this marker, and where it stands in the page more text follows: read with
+  // a blank behind, so that a character the end of the marker cut short is not read as one.
+  std::vector<std::string> right = Characters(Text(kNameHead) + id + " ");
+  right.pop_back();
   const long begin = FindCharacters(characters, 0, left);
   if (begin < 0) return {};
   const std::size_t middle = static_cast<std::size_t>(begin) + left.size();

@@ -11,14 +11,15 @@
 namespace zendra {
 namespace {
 
-// In GB18030 only a lone surrogate has no code. ICU's own substitution skips characters
-// without a code that are default-ignorable, so a text could lose characters without a
-// trace: every character without a code becomes "?" instead.
+// In GB18030 only a lone surrogate has no code. It becomes U+FFFD, as malformed UTF-8 and
+// the script engine's lone surrogates do, rather than ICU's "?" or nothing at all (ICU
+// skips default-ignorable characters without a code); a "?" would start a link's query.
 void SubstituteEveryUnmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
                                UChar32, UConverterCallbackReason reason, UErrorCode* error) {
   if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  static constexpr char kReplacementCharacter[] = "\x84\x31\xA4\x37";  // U+FFFD
   *error = U_ZERO_ERROR;
-  ucnv_cbFromUWriteBytes(args, "?", 1, 0, error);
+  ucnv_cbFromUWriteBytes(args, kReplacementCharacter, 4, 0, error);
 }
 
 // A long text that came out much shorter than its buffer gives the rest back instead of
@@ -40,8 +41,6 @@ class ProgramTextConverter {
       converter_ = nullptr;
       return;
     }
-    error = U_ZERO_ERROR;
-    ucnv_setSubstChars(converter_, "?", 1, &error);
     error = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter_, &SubstituteEveryUnmappable, nullptr, nullptr, nullptr,
                           &error);

@@ -9,7 +9,7 @@ namespace zendra {
 
 // Conversions at the edges of the program. Program text is GB18030: code page 936's bytes
 // for nearly every character of that code page, and four bytes for a character it lacks.
-// None fails: what cannot be decoded becomes U+FFFD, a lone surrogate becomes "?".
+// None fails: what cannot be decoded, and a lone surrogate, becomes U+FFFD.
 std::u16string Cp936ToUtf16(std::string_view text);
 Text Utf16ToCp936(std::u16string_view text);
 

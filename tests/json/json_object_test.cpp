@@ -51,11 +51,11 @@ TEST(JsonObjectTest, ReadsTextsByPath) {
 TEST(JsonObjectTest, NamesBeyondCodePage936ReadWhole) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(Cp936FromUtf8(
-      R"({"result":{"FileName":"Windows_Español_x64.iso","lang":"한국어","pair":"\ud83d\ude00","raw":"😀"}})")));
+      R"({"result":{"FileName":"Zendra_Español_x64.iso","lang":"한국어","pair":"\ud83d\ude00","raw":"😀"}})")));
   const struct {
     Text path, expected;
   } cases[] = {
-      {"result.FileName", Cp936FromUtf8("Windows_Español_x64.iso")},
+      {"result.FileName", Cp936FromUtf8("Zendra_Español_x64.iso")},
       {"result.lang", Cp936FromUtf8("한국어")},
       {"result.pair", Cp936FromUtf8("😀")},
       {"result.raw", Cp936FromUtf8("😀")},

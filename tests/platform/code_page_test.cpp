@@ -28,9 +28,11 @@ TEST(CodePageTest, NamesAndLinksComeThroughWhole) {
       {"ไทย", "\x81\x32\xD5\x36\x81\x32\xD1\x31\x81\x32\xD2\x32"},
       {"中文", "\xD6\xD0\xCE\xC4"},  // code page 936's own bytes
       {"€", "\xA2\xE3"},             // not 80 as in code page 936
-      {"😀", "\x94\x39\xFC\x36"},
-      {"\uFEFFa", "\x84\x31\x95\x33" "a"},  // a leading byte-order mark is a character too     // beyond U+FFFF: one character
-      {"https://h/Windows_Español_x64.iso", "https://h/Windows_Espa\x81\x30\x8A\x39ol_x64.iso"},
+      {"😀", "\x94\x39\xFC\x36"},     // beyond U+FFFF: one character
+      {"\uFEFFa",
+       "\x84\x31\x95\x33"
+       "a"},  // a leading byte-order mark is a character too
+      {"https://h/Zendra_Español_x64.iso", "https://h/Zendra_Espa\x81\x30\x8A\x39ol_x64.iso"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Cp936FromUtf8(c.utf8), c.bytes) << c.utf8;
@@ -68,14 +70,15 @@ TEST(CodePageTest, LongTextsKeepEveryCharacter) {
   }
 }
 
-TEST(CodePageTest, WhatNoTextCanHoldBecomesAMark) {
+TEST(CodePageTest, WhatNoTextCanHoldBecomesTheReplacementCharacter) {
+  const Text replacement = "\x84\x31\xA4\x37";  // U+FFFD
   const struct {
     std::u16string units;
     Text bytes;
   } lone[] = {
-      {u"a\xD800z", "a?z"},
-      {u"\xDC00", "?"},
-      {std::u16string(u"\xDE00\xD83D"), "??"},  // the halves the wrong way round
+      {u"a\xD800z", "a" + replacement + "z"},
+      {u"\xDC00", replacement},
+      {std::u16string(u"\xDE00\xD83D"), replacement + replacement},  // the wrong way round
   };
   for (const auto& c : lone) EXPECT_EQ(Utf16ToCp936(c.units), c.bytes);
   const struct {
