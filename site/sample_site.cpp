@@ -18,6 +18,7 @@
 #include "site/catalogue_answers.h"
 #include "site/connection_sockets.h"
 #include "site/form_body.h"
+#include "site/headers/header_order.h"
 #include "site/home_page.h"
 #include "site/image_content.h"
 #include "site/tls/self_signed_certificate.h"
@@ -51,9 +52,7 @@ std::string_view Trim(std::string_view text) noexcept {
 // True when one of the Cookie headers carries a non-empty `zd_visit`: the mark of a
 // client that took the cookies of the redirect page.
 bool HasVisitCookie(const httplib::Request& request) {
-  const auto count = request.get_header_value_count("Cookie");
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string header = request.get_header_value("Cookie", i);
+  for (const std::string& header : HeaderValues(request.headers, "Cookie")) {
     std::string_view items = header;
     while (!items.empty()) {
       const auto end = items.find(';');
@@ -221,7 +220,7 @@ std::string SampleSite::State::RandomToken() {
 void SampleSite::State::Handle(const httplib::Request& request, httplib::Response& response) {
   LoggedRequest logged{request.method, request.path, request.body, {}, request.remote_port,
                        std::chrono::steady_clock::now()};
-  for (const auto& header : request.headers) logged.headers.push_back(header);
+  logged.headers = HeadersAsArrived(request.headers);
 
   Responder ask;
   DetailsFault answerFault = DetailsFault::None;
@@ -259,7 +258,7 @@ void SampleSite::State::Handle(const httplib::Request& request, httplib::Respons
         return;
       }
       response.status = reply->status;
-      for (const auto& [name, value] : reply->headers) response.set_header(name, value);
+      AddHeaders(response.headers, reply->headers);
       if (reply->trickle.count() > 0) {
         Trickle(response, std::move(*reply));
       } else if (reply->contentType.empty()) {
@@ -470,15 +469,15 @@ void SampleSite::State::Answer(const httplib::Request& request, httplib::Respons
   const bool get = request.method == "GET" || request.method == "HEAD";
   if (get && path == "/") {
     if (HasVisitCookie(request)) {
-      response.set_header("Set-Cookie", "zd_session=" + RandomToken() + "; path=/; HttpOnly");
-      response.set_header("Set-Cookie",
-                          "zd_probe=deleted; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT");
+      AddHeaders(response.headers,
+                 {{"Set-Cookie", "zd_session=" + RandomToken() + "; path=/; HttpOnly"},
+                  {"Set-Cookie", "zd_probe=deleted; path=/; expires=Thu, 01 Jan 1970 00:00:00 GMT"}});
       response.set_content(homePage, kHtml);
     } else {
       response.status = 302;
-      response.set_header("Location", "/");
-      response.set_header("Set-Cookie", "zd_visit=" + RandomToken() + "; path=/");
-      response.set_header("Set-Cookie", "zd_probe=1; path=/");
+      AddHeaders(response.headers, {{"Location", "/"},
+                                    {"Set-Cookie", "zd_visit=" + RandomToken() + "; path=/"},
+                                    {"Set-Cookie", "zd_probe=1; path=/"}});
       response.set_content(RedirectPage(), kHtml);
     }
     return;

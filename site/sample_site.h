@@ -15,9 +15,9 @@ namespace zendra::site {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-// One request as the site received it. Headers come grouped by name in alphabetical
-// order (the HTTP library keeps them in a sorted multimap); lines of the same name keep
-// the order in which they arrived.
+// One request as the site received it. Headers come grouped by name, in the HTTP library's
+// order of names (sorted or hashed, by version); lines of the same name keep the order in
+// which they arrived.
 struct LoggedRequest {
   std::string method;
   std::string path;

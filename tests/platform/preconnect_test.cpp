@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,6 +47,42 @@ int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
+// A loopback listener that never completes a connection: its accept queue is held full by one
+// connection nobody accepts, so the system drops every later connection request and the
+// client keeps waiting for an answer to it.
+class SilentListener {
+ public:
+  SilentListener() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    // A backlog of 0 holds one connection; the listener turns readable once it is queued.
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    pollfd queued{listener_, POLLIN, 0};
+    if (::poll(&queued, 1, -1) == 1) port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() {
+    ::close(filler_);
+    ::close(listener_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  int Port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
 TEST(Preconnect, TheFirstRequestTakesTheConnectionOpenedBeforeIt) {
   TestServer server;
   server.Answer("/", Reply{.body = "home"});
@@ -78,8 +115,13 @@ TEST(Preconnect, AnUnreachableOrUnusableSiteCostsNothing) {
     const Preconnect preconnect(url);
     EXPECT_FALSE(Get(url)) << url;
   }
-  // A site that never answers the connect: going away does not wait for it.
-  const Preconnect blackHole("https://192.0.2.1:9/");
+}
+
+TEST(Preconnect, GoingAwayDoesNotWaitForAConnectThatNeverEnds) {
+  const SilentListener silent;
+  ASSERT_NE(silent.Port(), 0);
+  // A connect that hung would hold this test until the runner ends it.
+  const Preconnect preconnect("https://127.0.0.1:" + std::to_string(silent.Port()) + "/");
 }
 
 TEST(RequestHooks, AStopEndsTheRunOfRequestsUntilTheHooksGo) {

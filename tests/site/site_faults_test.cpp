@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "site/sample_site.h"
 #include "tests/site/site_client.h"
@@ -10,6 +12,7 @@ namespace zendra::site {
 namespace {
 
 using testing::ClientFor;
+using testing::HeaderLinesOf;
 using testing::PostForm;
 
 // A catalogue small enough to read at a glance: one product, one language, three files.
@@ -132,10 +135,12 @@ TEST_F(SiteFaultTest, ResponderReplacesAnyAnswer) {
   auto zero = client->Get("/zero");
   ASSERT_TRUE(zero);
   EXPECT_EQ(zero->body, std::string("a\0b", 3));
-  auto cookies = client->Get("/cookies");
-  ASSERT_TRUE(cookies);
-  EXPECT_EQ(cookies->get_header_value_count("Set-Cookie"), 1000u);
-  EXPECT_EQ(cookies->get_header_value("Set-Cookie", 999), "c999=999; path=/");
+  std::vector<std::string> cookies;
+  for (const auto& line : HeaderLinesOf(site, "/cookies"))
+    if (line.rfind("Set-Cookie: ", 0) == 0) cookies.push_back(line.substr(12));
+  ASSERT_EQ(cookies.size(), 1000u);
+  EXPECT_EQ(cookies.front(), "c0=0; path=/");
+  EXPECT_EQ(cookies.back(), "c999=999; path=/");
   auto big = client->Get("/big");
   ASSERT_TRUE(big);
   EXPECT_EQ(big->body.size(), std::size_t{100} << 20);

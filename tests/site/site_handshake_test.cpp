@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "site/sample_site.h"
+#include "site/headers/header_order.h"
 #include "tests/site/site_client.h"
 
 namespace zendra::site {
@@ -33,12 +35,17 @@ class SiteTest : public ::testing::Test {
 };
 
 std::vector<std::string> SetCookies(const httplib::Response& response) {
+  return HeaderValues(response.headers, "Set-Cookie");
+}
+
+// As they go over the wire, whichever way the HTTP library orders its headers.
+TEST_F(SiteTest, TheRedirectsCookiesGoOutInTheirOrder) {
   std::vector<std::string> cookies;
-  const auto count = response.get_header_value_count("Set-Cookie");
-  for (std::size_t i = 0; i < count; ++i) {
-    cookies.push_back(response.get_header_value("Set-Cookie", i));
-  }
-  return cookies;
+  for (const auto& line : testing::HeaderLinesOf(site, "/"))
+    if (line.rfind("Set-Cookie: ", 0) == 0) cookies.push_back(line.substr(12));
+  ASSERT_EQ(cookies.size(), 2u);
+  EXPECT_EQ(cookies[0].rfind("zd_visit=", 0), 0u);
+  EXPECT_EQ(cookies[1], "zd_probe=1; path=/");
 }
 
 TEST_F(SiteTest, FirstVisitIsRedirectedAndTheSecondGetsTheCategories) {

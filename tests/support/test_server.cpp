@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "site/headers/header_order.h"
+
 namespace zendra::testing {
 namespace {
 
@@ -73,8 +75,8 @@ TestServer::TestServer(Scheme scheme, std::chrono::seconds idleClose) : scheme_(
   server_->set_tcp_nodelay(true);
 
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-    RecordedRequest recorded{request.method, request.path, {}, request.body};
-    for (const auto& header : request.headers) recorded.headers.push_back(header);
+    RecordedRequest recorded{request.method, request.path,
+                             site::HeadersAsArrived(request.headers), request.body};
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(std::move(recorded));
@@ -86,7 +88,7 @@ TestServer::TestServer(Scheme scheme, std::chrono::seconds idleClose) : scheme_(
                                  : std::chrono::milliseconds(std::chrono::hours(1));
     if (reply.stall == Reply::Stall::BeforeHeaders && WaitUntilStopping(stallLength)) return;
     response.status = reply.status;
-    for (const auto& [name, value] : reply.headers) response.headers.emplace(name, value);
+    site::AddHeaders(response.headers, reply.headers);
     if (reply.stall == Reply::Stall::AfterHeaders) {
       response.set_chunked_content_provider(
           "text/plain", [this, stallLength](std::size_t offset, httplib::DataSink& sink) {

@@ -23,8 +23,9 @@ namespace zendra::testing {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-// One request as the server received it. The server library sorts headers by name; the
-// order on the wire is in TestServer::RawRequests (plain HTTP).
+// One request as the server received it. Headers come grouped by name, in the server
+// library's order of names, each name's lines as they arrived; the order on the wire is in
+// TestServer::RawRequests (plain HTTP).
 struct RecordedRequest {
   std::string method;
   std::string path;
@@ -45,7 +46,8 @@ struct Reply {
   };
   int status = 200;
   std::string body;
-  HeaderList headers;  // e.g. {"Set-Cookie", "a=1"}, {"Location", "/next"}
+  // e.g. {"Set-Cookie", "a=1"}, {"Location", "/next"}; a name's lines go out in this order.
+  HeaderList headers;
   std::chrono::milliseconds delay{0};
   Stall stall = Stall::None;
   // When set, a stall ends after this long and the answer is completed: a client that
