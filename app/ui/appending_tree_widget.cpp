@@ -27,8 +27,8 @@ AppendingTreeWidget::~AppendingTreeWidget() {
 void AppendingTreeWidget::doItemsLayout() {
   const int rows = topLevelItemCount();
   QWidget* area = viewport();
-  const bool appended =
-      laidOut_.rows > 0 && rows > laidOut_.rows && area->updatesEnabled() && area->isVisible();
+  const bool appended = kPaintsAppendedRowsAlone && laidOut_.rows > 0 && rows > laidOut_.rows &&
+                        area->updatesEnabled() && area->isVisible();
   if (!appended) {
     QTreeWidget::doItemsLayout();
     laidOut_ = PlacementNow(rows);

@@ -30,6 +30,13 @@ class AppendingTreeWidget : public QTreeWidget {
   // Where the line stands in the viewport, scrolled as the rows are.
   QRect EndNoteRect() const;
 
+  // Holding back a layout's repaint sets WA_UpdatesDisabled on the viewport directly, which Qt
+  // keeps for itself, and counts on QTreeView::doItemsLayout() asking for that repaint before
+  // it returns. Verified with Qt 6.4.2 (Debian 12) and 6.8.2 (Debian 13); with other versions
+  // every layout repaints the whole viewport, as Qt's tree view does.
+  static constexpr bool kPaintsAppendedRowsAlone =
+      QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 9, 0);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void updateGeometries() override;

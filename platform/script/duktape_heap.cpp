@@ -63,7 +63,7 @@ duk_int_t DuktapeHeap::SafeCall(duk_safe_call_function function, void* udata,
 }
 
 bool DuktapeHeap::Checkpoint() noexcept {
-  if (!context_ || fatalExit_ || blocks_) return false;
+  if (!kRewindVerified || !context_ || fatalExit_ || blocks_) return false;
   auto* kept = static_cast<std::byte*>(std::realloc(kept_, arenaUsed_));
   if (!kept) return false;
   kept_ = kept;

@@ -31,8 +31,15 @@ class DuktapeHeap {
 
   std::size_t BytesInUse() const noexcept { return bytesInUse_; }
 
+  // Rewinding leans on the engine keeping its whole state in the memory it gets from us (no
+  // static data, no pointers handed out of the heap): true of Duktape 2.7.0, the version
+  // verified (Debian 12 and 13). With any other version Checkpoint refuses, and the caller
+  // makes a new heap instead.
+  static constexpr bool kRewindVerified = DUK_VERSION == 20700L;
+
   // Keeps a copy of the heap as it stands, for Rewind. Only a heap held wholly in its
-  // arena can be kept; false otherwise, inside a call, or when the copy's memory is short.
+  // arena can be kept; false otherwise, inside a call, when the copy's memory is short, or
+  // where rewinding was not verified with this engine's version.
   bool Checkpoint() noexcept;
   // Puts the heap back, byte for byte, as it stood at the last Checkpoint; every block
   // allocated since goes back. The engine keeps its whole state in the memory it gets

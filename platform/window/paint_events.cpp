@@ -31,8 +31,15 @@ void ProcessPaintEvents() {
                                                       : QEventLoop::ExcludeUserInputEvents);
   // The list lays its new rows out in that same round and only then asks for their paint,
   // which the round no longer delivers: left queued, it came after the next answer, in the
-  // way of the request after it.
+  // way of the request after it. Qt's repaint manager posts that request to the window as an
+  // UpdateRequest (verified with Qt 6.4.2 and 6.8.2); with other versions a second round
+  // delivers whatever was posted in the first.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+#else
+  QCoreApplication::processEvents(InputHold::Active() ? QEventLoop::AllEvents
+                                                      : QEventLoop::ExcludeUserInputEvents);
+#endif
 }
 
 void ScheduleRepaint() { paintOwed = true; }

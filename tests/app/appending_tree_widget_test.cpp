@@ -75,7 +75,11 @@ TEST(AppendingTreeWidgetTest, RowsAppendedOneByOnePaintOnlyThemselves) {
     view.paints->painted.clear();
     view.Append();
     ShownList::Settle();
-    EXPECT_EQ(view.paints->painted, QSet<int>{row}) << row;
+    if (AppendingTreeWidget::kPaintsAppendedRowsAlone) {
+      EXPECT_EQ(view.paints->painted, QSet<int>{row}) << row;
+    } else {
+      EXPECT_TRUE(view.paints->painted.contains(row)) << row;
+    }
   }
   EXPECT_TRUE(view.ShowsWhatItHolds());
 }

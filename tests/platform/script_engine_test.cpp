@@ -77,14 +77,16 @@ TEST(ScriptEngineTest, FreedBlocksLeaveTheCountAndGrownOnesKeepTheirContent) {
 
 // A rewound heap stands as it was kept, whatever ran since: blocks cut from the arena or
 // taken outside it, the count of bytes in use, the globals. A fatal error leaves nothing to
-// rewind to.
+// rewind to. This fails where the engine keeps state outside the memory it gets from the
+// heap: then the version check in duktape_heap.h must not let that version rewind.
 TEST(ScriptEngineTest, RewindReturnsTheHeapAsItWasKept) {
   DuktapeHeap heap(std::size_t{8} << 20);
   EXPECT_FALSE(heap.Rewind());
   char declare[] = "var kept = 'as kept'";
   ASSERT_EQ(heap.SafeCall(&EvalSource, declare, 1), DUK_EXEC_SUCCESS);
   duk_pop(heap.Context());
-  ASSERT_TRUE(heap.Checkpoint());
+  ASSERT_EQ(heap.Checkpoint(), DuktapeHeap::kRewindVerified);
+  if (!DuktapeHeap::kRewindVerified) GTEST_SKIP() << "rewinding not verified with Duktape " << DUK_VERSION;
   const std::size_t keptBytes = heap.BytesInUse();
   char change[] =
       "kept = 'changed'; var added = new Array(100000).join('outside the arena'); "

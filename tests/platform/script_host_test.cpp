@@ -6,6 +6,7 @@
 
 #include "platform/automation/variant.h"
 #include "platform/codepage/code_page.h"
+#include "platform/script/duktape_heap.h"
 #include "platform/script/duktape_script_host.h"
 
 namespace zendra {
@@ -173,7 +174,8 @@ TEST(ScriptHostTest, RewoundHostStandsAsKept) {
   const auto host = NewJavaScriptHost();
   EXPECT_FALSE(host->Rewind());
   ASSERT_TRUE(host->AddCode("var kept = {a: 1}; function twice(x) { return 2 * x }"));
-  ASSERT_TRUE(host->Checkpoint());
+  ASSERT_EQ(host->Checkpoint(), DuktapeHeap::kRewindVerified);
+  if (!DuktapeHeap::kRewindVerified) GTEST_SKIP() << "rewinding not verified with Duktape " << DUK_VERSION;
   const Text spoil =
       "kept.a = 5; var added = 1; JSON.parse = null; Array.prototype.join = null; "
       "String.prototype.polluted = 'yes'; twice = null; Math.PI = 3";
