@@ -24,8 +24,13 @@ if command -v desktop-file-validate >/dev/null; then
   validated=1
 fi
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net --pedantic "$packaging/org.zendra.Zendra.metainfo.xml" >/dev/null ||
-    { appstreamcli validate --no-net --pedantic "$packaging/org.zendra.Zendra.metainfo.xml"; status=1; }
+  checks=(--no-net --pedantic)
+  # The program has no homepage and the metainfo names none (docs/decisions.md). AppStream 1.0
+  # (Debian 13) warns of that; 0.16 (Debian 12) neither warns nor knows the tag to lower it.
+  version=$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -n 1)
+  [[ ${version%%.*} -ge 1 ]] && checks+=(--override=url-homepage-missing=info)
+  appstreamcli validate "${checks[@]}" "$packaging/org.zendra.Zendra.metainfo.xml" >/dev/null ||
+    { appstreamcli validate "${checks[@]}" "$packaging/org.zendra.Zendra.metainfo.xml"; status=1; }
   validated=1
 fi
 if [[ $status -eq 0 && $validated -eq 0 ]]; then
