@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -314,16 +315,40 @@ TEST_F(FileListChecksTest, ADroppedFifoIsRefusedWithTheReason) {
   EXPECT_EQ(shown.text, U("无法校验 one.iso：\nnot a regular file but a named pipe"));
 }
 
+// Counts what its filter is asked while the list goes.
+class WatchedChecks : public FileListChecks {
+ public:
+  WatchedChecks(QTreeWidget& list, QLineEdit& edit, const std::vector<FileRow>& rows,
+                const bool& going, int& askedWhileGoing)
+      : FileListChecks(list, edit, rows), going_(going), askedWhileGoing_(askedWhileGoing) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (going_) ++askedWhileGoing_;
+    return FileListChecks::eventFilter(watched, event);
+  }
+
+ private:
+  const bool& going_;
+  int& askedWhileGoing_;
+};
+
 TEST(FileListChecks, GoesWithItsListWithoutTouchingItHalfDestroyed) {
   // As in the window: owned by the list, so the list's destructor runs first and its
-  // viewport still sends events to the filter.
+  // viewport still sends events to the filter. A filter that asked the list for anything
+  // then would call into a half-destroyed object, which the sanitizer build reports.
   QLineEdit edit;
   const std::vector<FileRow> rows;
   auto* list = new QTreeWidget;
   list->show();
-  new FileListChecks(*list, edit, rows);
+  bool going = false;
+  int askedWhileGoing = 0;
+  const QPointer<FileListChecks> checks =
+      new WatchedChecks(*list, edit, rows, going, askedWhileGoing);
+  going = true;
   delete list;
-  SUCCEED();
+  EXPECT_GT(askedWhileGoing, 0);
+  EXPECT_TRUE(checks.isNull());
 }
 
 TEST(ByteCount, BinaryUnitsWithAPoint) {

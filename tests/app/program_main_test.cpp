@@ -137,7 +137,19 @@ TEST(ProgramStart, WindowClosedDuringStartUpDoesNotHang) {
   EXPECT_EQ(OpenMainWindow(), nullptr);
 }
 
-TEST(ProgramStart, StartUpRoutineReturnsZero) { EXPECT_EQ(StartUpRoutine(), 0); }
+// The routine the program runs before its window is made: it has nothing to do, and it
+// neither asks the site for anything nor shows anything.
+TEST(ProgramStart, StartUpRoutineDoesNothingAndSucceeds) {
+  int requests = 0;
+  ScopedFactory<HttpRequest> counted([&requests] {
+    ++requests;
+    return ObjectRef<HttpRequest>();
+  });
+  const auto before = QApplication::topLevelWidgets().size();
+  EXPECT_EQ(StartUpRoutine(), 0);
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
 
 }  // namespace
 }  // namespace zendra

@@ -99,43 +99,46 @@ class RequestLogTest : public CommandLineTest {
   }
 };
 
-TEST_F(RequestLogTest, StartUpPicksSendTheWindowsStartUpRequests) {
-  const auto window = Normalised(WindowLog({}));
-  const auto command = Normalised(CommandLog({"files"}));
-  // The same steps in the same order: the whole log is equal.
-  EXPECT_EQ(command, window);
-  ASSERT_EQ(command.size(), 8u);
-  EXPECT_EQ(command[7].line, "POST /Category/GetProduct id=f-3");
-}
-
-TEST_F(RequestLogTest, PickedByNameSendsThePicksRequests) {
-  const auto window =
-      Normalised(WindowLog({{CatalogueList::Categories, 1}, {CatalogueList::Products, 0}}));
-  const auto command =
-      Normalised(CommandLog({"files", "--category", "办公", "--product", "Lumen Office"}));
-  std::vector<std::string> lines;
-  for (const auto& request : command) lines.push_back(request.line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"GET /", "GET /", "POST /Category/Index id=c-2",
-                                             "POST /Category/GetLang id=p-3",
-                                             "POST /Category/GetList id=p-3&lang=l-3&filter=true",
-                                             "POST /Category/GetProduct id=f-5"}));
-  ExpectSameRequestsPerStep(window, command);
-}
-
-TEST_F(RequestLogTest, PickedByIdAndPositionSendsThePicksRequests) {
-  const auto window = Normalised(WindowLog({{CatalogueList::Categories, 0},
-                                            {CatalogueList::Products, 0},
-                                            {CatalogueList::Languages, 1}}));
-  const auto command =
-      Normalised(CommandLog({"link", "--category", "c-1", "--product", "1", "--language", "2",
-                             "--file", "zd_server_2019_en.iso"}));
-  std::vector<std::string> lines;
-  for (const auto& request : command) lines.push_back(request.line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"GET /", "GET /", "POST /Category/Index id=c-1",
-                                             "POST /Category/GetLang id=p-1",
-                                             "POST /Category/GetList id=p-1&lang=l-2&filter=true",
-                                             "POST /Category/GetProduct id=f-4"}));
-  ExpectSameRequestsPerStep(window, command);
+// The command's picks, whether left out, by name, by id or by position, send the requests
+// of the window's picks; left out, they are the start-up's, and the whole log is the same.
+TEST_F(RequestLogTest, TheCommandsPicksSendTheWindowsRequests) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<CatalogueList, int>> windowPicks;
+    std::vector<std::string> arguments;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"the start-up's picks",
+       {},
+       {"files"},
+       {"GET /", "GET /", "POST /Category/Index id=c-1", "POST /Category/GetLang id=p-1",
+        "POST /Category/GetList id=p-1&lang=l-1&filter=true", "POST /Category/GetProduct id=f-1",
+        "POST /Category/GetProduct id=f-2", "POST /Category/GetProduct id=f-3"}},
+      {"picked by name",
+       {{CatalogueList::Categories, 1}, {CatalogueList::Products, 0}},
+       {"files", "--category", "办公", "--product", "Lumen Office"},
+       {"GET /", "GET /", "POST /Category/Index id=c-2", "POST /Category/GetLang id=p-3",
+        "POST /Category/GetList id=p-3&lang=l-3&filter=true", "POST /Category/GetProduct id=f-5"}},
+      {"picked by id and position",
+       {{CatalogueList::Categories, 0}, {CatalogueList::Products, 0}, {CatalogueList::Languages, 1}},
+       {"link", "--category", "c-1", "--product", "1", "--language", "2", "--file",
+        "zd_server_2019_en.iso"},
+       {"GET /", "GET /", "POST /Category/Index id=c-1", "POST /Category/GetLang id=p-1",
+        "POST /Category/GetList id=p-1&lang=l-2&filter=true", "POST /Category/GetProduct id=f-4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto window = Normalised(WindowLog(c.windowPicks));
+    const auto command = Normalised(CommandLog(c.arguments));
+    std::vector<std::string> lines;
+    for (const auto& request : command) lines.push_back(request.line);
+    EXPECT_EQ(lines, c.lines);
+    if (c.windowPicks.empty()) {
+      EXPECT_EQ(command, window);
+    } else {
+      ExpectSameRequestsPerStep(window, command);
+    }
+  }
 }
 
 }  // namespace
