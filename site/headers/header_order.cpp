@@ -25,8 +25,8 @@ void AddHeaders(httplib::Headers& headers,
   // the whole lot newest first.
   std::vector<std::pair<std::string, std::string>> all;
   for (const auto& line : lines) {
-    if (headers.count(line.first) == 0) continue;
-    for (auto& value : HeaderValues(headers, line.first)) all.emplace_back(line.first, value);
+    const auto [first, last] = headers.equal_range(line.first);
+    for (auto kept = first; kept != last; ++kept) all.emplace_back(kept->first, kept->second);
     headers.erase(line.first);
   }
   all.insert(all.end(), lines.begin(), lines.end());

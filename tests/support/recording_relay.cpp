@@ -7,10 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace zendra::testing {
 namespace {
 
 constexpr int kPollMs = 50;
+constexpr char kTlsHandshakeRecord = 0x16;
 
 sockaddr_in Loopback(int port) {
   sockaddr_in address{};
@@ -37,7 +40,8 @@ void NoDelay(int socket) {
 
 }  // namespace
 
-RecordingRelay::RecordingRelay(int targetPort) : targetPort_(targetPort) {
+RecordingRelay::RecordingRelay(int targetPort, bool answerTlsGreeting)
+    : targetPort_(targetPort), answerTlsGreeting_(answerTlsGreeting) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) return;
   sockaddr_in address = Loopback(0);
@@ -95,6 +99,7 @@ void RecordingRelay::Pump(int client, std::size_t index) {
     char buffer[64 * 1024];
     pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     bool open = true;
+    bool first = true;
     while (open && !stopping_) {
       if (::poll(ends, 2, kPollMs) <= 0) continue;
       for (int k = 0; k < 2 && open; ++k) {
@@ -107,6 +112,14 @@ void RecordingRelay::Pump(int client, std::size_t index) {
         if (k == 0) {
           std::lock_guard lock(mutex_);
           streams_[index].append(buffer, static_cast<std::size_t>(received));
+        }
+        if (k == 0 && std::exchange(first, false) && answerTlsGreeting_ &&
+            buffer[0] == kTlsHandshakeRecord) {
+          static constexpr char kBadRequest[] =
+              "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+          SendAll(client, kBadRequest, sizeof kBadRequest - 1);
+          open = false;
+          break;
         }
         open = SendAll(ends[1 - k].fd, buffer, static_cast<std::size_t>(received));
       }

@@ -10,11 +10,15 @@ namespace zendra::testing {
 
 // A loopback TCP relay in front of a server: it counts the connections clients open and
 // records the bytes they send, in the order they were sent. The server library keeps
-// request headers sorted by name; the relay is how tests see their order on the wire
-// (in clear text only, so for plain HTTP).
+// request headers in an order of its own; the relay is how tests see their order on the
+// wire (in clear text only, so for plain HTTP).
 class RecordingRelay {
  public:
-  explicit RecordingRelay(int targetPort);
+  // With answerTlsGreeting, a connection that opens with a TLS greeting gets a plain
+  // "400 Bad Request" from the relay and is closed, as a plain HTTP server answers it. The
+  // HTTP library did so itself up to 0.11; from 0.18 it waits for a line end until its read
+  // time-out, so a client expecting TLS saw a silent site instead of a plain one.
+  explicit RecordingRelay(int targetPort, bool answerTlsGreeting = false);
   ~RecordingRelay();
   RecordingRelay(const RecordingRelay&) = delete;
   RecordingRelay& operator=(const RecordingRelay&) = delete;
@@ -32,6 +36,7 @@ class RecordingRelay {
   void Pump(int client, std::size_t index);
 
   int targetPort_;
+  bool answerTlsGreeting_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -125,7 +125,7 @@ TestServer::TestServer(Scheme scheme, std::chrono::seconds idleClose) : scheme_(
 
   const int backendPort = server_->bind_to_any_port("127.0.0.1");
   if (backendPort <= 0) return;
-  relay_ = std::make_unique<RecordingRelay>(backendPort);
+  relay_ = std::make_unique<RecordingRelay>(backendPort, scheme == Scheme::Http);
   auto listenerDone = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([this, listenerDone] {
     server_->listen_after_bind();
