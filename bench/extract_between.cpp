@@ -44,7 +44,8 @@ void BM_ExtractTenThousandPieces(benchmark::State& state) {
   const Text text = TenThousandPieces();
   TextArray results;
   for (auto _ : state) {
-    const std::int32_t n = ExtractBetween(text, "<td>", "</td>", results);
+    // Not const: Google Benchmark 1.9 deprecates keeping a const value from the optimiser.
+    std::int32_t n = ExtractBetween(text, "<td>", "</td>", results);
     benchmark::DoNotOptimize(n);
     if (n != 10000) state.SkipWithError("wrong piece count");
   }
@@ -94,7 +95,7 @@ void RunWorstCase(benchmark::State& state, Text (*make)(std::size_t), std::strin
   const Text text = make(static_cast<std::size_t>(state.range(0)) << 20);
   TextArray results;
   for (auto _ : state) {
-    const std::int32_t n = ExtractBetween(text, left, right, results);
+    std::int32_t n = ExtractBetween(text, left, right, results);
     benchmark::DoNotOptimize(n);
     if (expected >= 0 && n != expected) state.SkipWithError("wrong piece count");
   }
