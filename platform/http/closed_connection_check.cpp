@@ -97,6 +97,13 @@ bool ReadInfo(curl_socket_t socket, tcp_info& info) noexcept {
 
 }  // namespace
 
+bool ClosedConnectionCheckNeeded() noexcept {
+  constexpr unsigned kDropsClosedIdleConnections = 0x080e00;  // 8.14.0
+  static const bool needed = curl_version_info(CURLVERSION_NOW)->version_num <
+                             kDropsClosedIdleConnections;
+  return needed;
+}
+
 void RememberConnectionSocket(curl_socket_t socket) noexcept {
   if (socket != CURL_SOCKET_BAD) Recent().Add(socket);
 }

@@ -8,10 +8,15 @@
 namespace zendra {
 
 // A kept connection can have been closed by the site, or spoken on unasked, while it lay
-// idle; libcurl (7.88) takes a TLS one for a live one when the site's close notice waits
-// unread on it. These find a connection's socket again by its addresses and tell what the
-// site did with it, so that a request neither goes into such a connection nor goes out
-// twice when the site may have read it.
+// idle; libcurl 7.88 (Debian 12) takes a TLS one for a live one when the site's close notice
+// waits unread on it. These find a connection's socket again by its addresses and tell what
+// the site did with it, so that a request neither goes into such a connection nor goes out
+// twice when the site may have read it. libcurl 8.14 (Debian 13) itself drops a kept
+// connection with anything waiting on it, so the refusal of such a connection stands aside
+// there; versions between were not tried and keep it.
+
+// Whether the libcurl this process runs with needs a kept connection checked before use.
+bool ClosedConnectionCheckNeeded() noexcept;
 
 // Notes a socket libcurl set up for a transfer, so that its connection can be found again
 // by its addresses when it is kept for a later one.

@@ -160,7 +160,7 @@ int CurlTransfer::OnRequestReady(void* self, char* remoteIp, char* localIp, int 
   // waits on it was sent unasked and would be read as the answer, and a site that closed
   // or is closing it would never answer, perhaps after reading the request.
   if (socket != CURL_SOCKET_BAD && socket != transfer.socket_ &&
-      (TakeSetAside(socket) || HasInputWaiting(socket))) {
+      (TakeSetAside(socket) || (ClosedConnectionCheckNeeded() && HasInputWaiting(socket)))) {
     // Nothing went out: the transfer may start over, unless an earlier request of it (a
     // redirect's) went out already and would go again.
     transfer.refusedStale_ = !transfer.requestSent_;
