@@ -5,6 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include <openssl/crypto.h>
+
 namespace zendra::verify {
 
 struct FileHasher::Shared {
@@ -24,6 +26,9 @@ FileHasher::FileHasher(Job job, Finished onFinished) : shared_(std::make_shared<
   shared_->onFinished = std::move(onFinished);
   std::thread([shared = shared_, job = std::move(job)] {
     HashResult result = job(shared->control);
+    // OpenSSL frees its per-thread state only as the thread ends, which a detached worker
+    // may not reach before the process does; released here, nothing of it outlives the result.
+    OPENSSL_thread_stop();
     // Under the lock, so that the owner's destructor either sees the call done or keeps
     // it from happening: the callback never runs into a half-destroyed owner.
     std::lock_guard lock(shared->mutex);
