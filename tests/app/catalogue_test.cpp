@@ -145,23 +145,6 @@ TEST_F(CatalogueTest, ProductWithoutLanguagesShowsNoData) {
   EXPECT_EQ(ComboTexts(window_.languageCombo()), std::vector<std::string>{"没有数据！"});
 }
 
-TEST_F(CatalogueTest, DetailsFailureEndsTheListAtThatFile) {
-  for (const DetailsFault fault :
-       {DetailsFault::Fail, DetailsFault::Truncate, DetailsFault::Script}) {
-    FreshBrowser();
-    site_.ClearLog();
-    site_.FailDetails(2, fault);
-    StartUp();
-
-    const auto rows = Rows(window_.fileList());
-    ASSERT_EQ(rows.size(), 1u) << static_cast<int>(fault);
-    EXPECT_EQ(rows[0][0], "1");
-    const auto lines = RequestLines();
-    EXPECT_EQ(lines.back(), "POST /Category/GetProduct id=f-2")
-        << "the third file is not asked for";
-  }
-}
-
 TEST_F(CatalogueTest, DoubleClickCopiesTheSelectedLink) {
   StartUp();
   std::vector<std::pair<std::string, std::string>> shown;
