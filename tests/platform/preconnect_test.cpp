@@ -139,13 +139,17 @@ TEST(RequestHooks, AStopEndsTheRunOfRequestsUntilTheHooksGo) {
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
-// The content types of the TLS records in what a client sent.
+// The content types of the whole TLS records in what a client sent.
 std::vector<int> RecordTypes(const std::string& stream) {
   std::vector<int> types;
-  for (std::size_t at = 0; at + 5 <= stream.size();
-       at += 5 + (static_cast<unsigned char>(stream[at + 3]) << 8 |
-                  static_cast<unsigned char>(stream[at + 4]))) {
+  std::size_t at = 0;
+  while (at + 5 <= stream.size()) {
+    const std::size_t end = at + 5 +
+                            (static_cast<unsigned char>(stream[at + 3]) << 8 |
+                             static_cast<unsigned char>(stream[at + 4]));
+    if (end > stream.size()) break;
     types.push_back(static_cast<unsigned char>(stream[at]));
+    at = end;
   }
   return types;
 }
@@ -157,10 +161,22 @@ TEST(RequestHooks, ANewConnectionsHandshakeIsWaitedOutInTheHooksToo) {
   server.Answer("/", Reply{.body = "home"});
   std::vector<std::string> sentBeforeHook;
   const ScopedRequestHooks hooks({.meanwhile = [&] {
-    // Long enough for the relay to have seen whatever the client had sent.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto streams = server.ClientStreams();
-    sentBeforeHook.push_back(streams.empty() ? std::string() : streams.front());
+    // The client waits in this hook, so what it sent before is all there is to arrive: the
+    // first time a whole greeting, then a request. A bound only ends a failing wait.
+    const bool first = sentBeforeHook.empty();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string stream;
+    for (;;) {
+      const auto streams = server.ClientStreams();
+      stream = streams.empty() ? std::string() : streams.front();
+      const auto types = RecordTypes(stream);
+      const bool arrived =
+          first ? !types.empty()
+                : std::find(types.begin(), types.end(), kApplicationData) != types.end();
+      if (arrived || std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sentBeforeHook.push_back(stream);
   }});
   ASSERT_TRUE(Get(server.Url("/")));
   // First while the client's greeting waits for the site's: nothing else had gone out.
