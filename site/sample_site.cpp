@@ -147,9 +147,8 @@ struct SampleSite::State {
   void Forget(const httplib::Request& request);
   // Called by the library once an answer is out.
   void Answered(const httplib::Request& request);
-  // Faults the connections idle since `before` (all idle ones when it is now).
-  int FaultIdle(IdleFault fault, const std::string& unaskedBody,
-                std::chrono::steady_clock::time_point before);
+  // Faults every connection that lies idle once no answer is on its way out.
+  int FaultIdle(IdleFault fault, const std::string& unaskedBody);
   void WatchIdleConnections();
   struct Connection;
   // Takes the connections idle since `before` out of the watch; the mutex is held.
@@ -323,8 +322,7 @@ int SampleSite::State::Fault(const std::vector<std::pair<int, Connection>>& idle
   return met;
 }
 
-int SampleSite::State::FaultIdle(IdleFault fault, const std::string& unaskedBody,
-                                 std::chrono::steady_clock::time_point before) {
+int SampleSite::State::FaultIdle(IdleFault fault, const std::string& unaskedBody) {
   std::vector<std::pair<int, Connection>> idle;
   {
     std::unique_lock lock(mutex);
@@ -334,7 +332,8 @@ int SampleSite::State::FaultIdle(IdleFault fault, const std::string& unaskedBody
       return stopping || std::none_of(connections.begin(), connections.end(),
                                       [](const auto& c) { return c.second.answering; });
     });
-    idle = TakeIdle(before);
+    // Every idle one: a connection noted idle during the wait is idle as much as the others.
+    idle = TakeIdle(std::chrono::steady_clock::time_point::max());
   }
   return Fault(idle, fault, unaskedBody);
 }
@@ -698,7 +697,7 @@ void SampleSite::SetResponder(Responder responder) {
 }
 
 int SampleSite::FaultIdleConnections(IdleFault fault, const std::string& unaskedBody) {
-  return state_->FaultIdle(fault, unaskedBody, std::chrono::steady_clock::now());
+  return state_->FaultIdle(fault, unaskedBody);
 }
 
 void SampleSite::SetIdleFault(IdleFault fault, std::chrono::milliseconds after,
