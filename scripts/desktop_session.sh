@@ -16,7 +16,7 @@ trap stop_session EXIT
 start_display() {
   [[ -n "${DISPLAY:-}" ]] && return
   local display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 1024x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   session_pids+=($!)
   export DISPLAY=$display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.1; done
