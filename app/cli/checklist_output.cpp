@@ -4,6 +4,7 @@
 
 #include "app/catalogue/file_row.h"
 #include "app/cli/command_context.h"
+#include "app/download/catalogue_cells.h"
 #include "app/download/file_name.h"
 #include "app/verify/sha1_text.h"
 
@@ -18,7 +19,7 @@ std::string LowerCase(std::string text) {
 
 // A link aria2 takes as one URI: a tab would start another, a line break an option.
 bool IsOneWordWebLink(const std::string& link) {
-  if (link.rfind("http://", 0) != 0 && link.rfind("https://", 0) != 0) return false;
+  if (!download::IsWebLink(link)) return false;
   return std::none_of(link.begin(), link.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= 0x20 || byte == 0x7f;

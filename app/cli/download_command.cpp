@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -13,6 +12,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/terminal_text.h"
+#include "app/download/catalogue_cells.h"
 #include "app/download/file_name.h"
 #include "app/download/image_download.h"
 #include "app/verify/sha1_text.h"
@@ -58,18 +58,6 @@ class InterruptCancels {
   bool installed_ = false;
 };
 
-std::optional<std::uint64_t> ParseSize(const std::string& text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0)
-    return std::nullopt;
-  return value;
-}
-
-bool IsWebLink(const std::string& link) {
-  return link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0;
-}
-
 // A figure with one decimal, the same in every locale.
 std::string OneDecimal(std::uint64_t tenths) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
@@ -82,7 +70,8 @@ std::string DownloadProgress(std::uint64_t done, std::uint64_t total, std::uint6
                      std::to_string(done / kMiB) + "/" + std::to_string((total + kMiB - 1) / kMiB) +
                      " MiB";
   if (elapsed.count() <= 0 || done <= since) return text;
-  const std::uint64_t perSecond = (done - since) * 1000 / static_cast<std::uint64_t>(elapsed.count());
+  const std::uint64_t perSecond =
+      (done - since) * 1000 / static_cast<std::uint64_t>(elapsed.count());
   text += "  " + OneDecimal(perSecond * 10 / kMiB) + " MiB/s";
   if (perSecond > 0) {
     const std::uint64_t left = (total - done) / perSecond;
@@ -96,7 +85,7 @@ std::string DownloadProgress(std::uint64_t done, std::uint64_t total, std::uint6
 
 int DownloadFile(const Invocation& invocation, CommandContext& context, const FileToFetch& file) {
   const std::string name = download::SafeFileName(file.name);
-  const auto size = ParseSize(file.size);
+  const auto size = download::ByteCount(file.size);
   const auto sha1 = verify::ParseSha1(file.sha1);
   if (!sha1) {
     return context.Fail(kExitNoCatalogue, "the catalogue lists no SHA1 digest for " +
@@ -106,7 +95,7 @@ int DownloadFile(const Invocation& invocation, CommandContext& context, const Fi
     return context.Fail(kExitNoCatalogue, "the catalogue lists no size in bytes for " +
                                               Quoted(file.name) + " but " + Quoted(file.size));
   }
-  if (!IsWebLink(file.link)) {
+  if (!download::IsWebLink(file.link)) {
     return context.Fail(kExitNoCatalogue, "the link of " + Quoted(file.name) +
                                               " is not http or https: " + Quoted(file.link));
   }
@@ -126,8 +115,9 @@ int DownloadFile(const Invocation& invocation, CommandContext& context, const Fi
   }
 
   std::error_code exists;
-  if (!invocation.force && std::filesystem::symlink_status(path, exists).type() !=
-                               std::filesystem::file_type::not_found &&
+  if (!invocation.force &&
+      std::filesystem::symlink_status(path, exists).type() !=
+          std::filesystem::file_type::not_found &&
       !exists) {
     return context.Fail(kExitNoCatalogue, "cannot download " + WithoutControls(path.string()) +
                                               ": it exists already; --force replaces it");
@@ -147,17 +137,17 @@ int DownloadFile(const Invocation& invocation, CommandContext& context, const Fi
   {
     const InterruptCancels interrupt(control.cancel);
     ProgressLine progress(context.err, context.errIsTerminal);
-    auto running = std::async(std::launch::async,
-                              [&] { return download::DownloadImage(job, control); });
+    auto running =
+        std::async(std::launch::async, [&] { return download::DownloadImage(job, control); });
     // The speed counts from the first look, past most of a part read back from disk.
     std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> origin;
     while (running.wait_for(kProgressInterval) != std::future_status::ready) {
       const auto now = std::chrono::steady_clock::now();
       const std::uint64_t done = control.done.load();
       if (!origin) origin.emplace(now, done);
-      progress.ShowText(DownloadProgress(
-          done, job.size, origin->second,
-          std::chrono::duration_cast<milliseconds>(now - origin->first)));
+      progress.ShowText(
+          DownloadProgress(done, job.size, origin->second,
+                           std::chrono::duration_cast<milliseconds>(now - origin->first)));
     }
     result = running.get();
   }

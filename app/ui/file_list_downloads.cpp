@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTreeWidget>
-#include <charconv>
 
+#include "app/download/catalogue_cells.h"
 #include "app/download/file_name.h"
 #include "app/ui/download_dialog.h"
 #include "app/ui/file_list_checks.h"
@@ -37,14 +37,6 @@ bool AskReplace(QWidget* parent, const QString& name) {
 
 std::string Utf8Of(const Text& cell) { return ToQString(cell).toStdString(); }
 
-std::optional<std::uint64_t> ByteCountOf(const std::string& text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0)
-    return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 FileListDownloads::FileListDownloads(FileListChecks& checks, QTreeWidget& list,
@@ -67,9 +59,8 @@ bool FileListDownloads::OffersDownload(int row) const {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
   const FileRow& file = rows_[static_cast<std::size_t>(row)];
   const std::string link = Utf8Of(file.Cell(FileColumn::Link));
-  return (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0) &&
-         verify::ParseSha1(Utf8Of(file.Cell(FileColumn::Sha1))) &&
-         ByteCountOf(Utf8Of(file.Cell(FileColumn::Size)));
+  return download::IsWebLink(link) && verify::ParseSha1(Utf8Of(file.Cell(FileColumn::Sha1))) &&
+         download::ByteCount(Utf8Of(file.Cell(FileColumn::Size)));
 }
 
 void FileListDownloads::AddEntry(QMenu& menu, int row) {
@@ -101,7 +92,7 @@ bool FileListDownloads::DownloadInto(int row, const QString& folder) {
   download::DownloadJob job;
   job.url = Utf8Of(file.Cell(FileColumn::Link));
   job.sha1 = *verify::ParseSha1(Utf8Of(file.Cell(FileColumn::Sha1)));
-  job.size = *ByteCountOf(Utf8Of(file.Cell(FileColumn::Size)));
+  job.size = *download::ByteCount(Utf8Of(file.Cell(FileColumn::Size)));
   job.path = QFile::encodeName(QDir(folder).filePath(name)).toStdString();
   if (QFileInfo::exists(QString::fromStdString(job.path)) ||
       QFileInfo(QString::fromStdString(job.path)).isSymLink()) {
@@ -146,7 +137,8 @@ void ShowDownloadResult(QWidget* parent, const QString& fileName, std::size_t ro
   box.setTextFormat(Qt::PlainText);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   box.setIcon(QMessageBox::Critical);
-  QString text = QString::fromUtf8("无法下载 %1：\n%2").arg(fileName, QString::fromStdString(result.reason));
+  QString text =
+      QString::fromUtf8("无法下载 %1：\n%2").arg(fileName, QString::fromStdString(result.reason));
   if (result.bytes > 0) {
     text += QString::fromUtf8("\n\n已下载的 %1 字节保留在 %2.part 中，下次下载从那里继续。")
                 .arg(result.bytes)
