@@ -69,7 +69,9 @@ TEST(Verdict, AFileMatchesAnyOfItsCandidatesTheFirstNamed) {
     std::vector<std::size_t> rows;
     for (const auto& expected : verdict.expected) rows.push_back(expected.row);
     EXPECT_EQ(rows, c.rows);
-    if (c.kind == VerdictKind::Match) EXPECT_EQ(verdict.expected[0].sha1, kAbc);
+    if (c.kind == VerdictKind::Match) {
+      EXPECT_EQ(verdict.expected[0].sha1, kAbc);
+    }
   }
 }
 
