@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/verify/file_descriptor.h"
+#include "app/verify/sha1_digest.h"
 #include "app/verify/sha1_text.h"
 #include "platform/ascii.h"
 #include "platform/http/curl_library.h"
@@ -43,55 +44,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noex
   return text.size() >= prefix.size() &&
          EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
-
-std::string UpperHex(const unsigned char* bytes, unsigned count) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned i = 0; i < count; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
-
-class Sha1 {
- public:
-  Sha1() : context_(EVP_MD_CTX_new()) { Restart(); }
-  bool Ok() const noexcept { return ok_; }
-  void Restart() noexcept {
-    ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_sha1(), nullptr) == 1;
-  }
-  void Add(const void* data, std::size_t length) noexcept {
-    ok_ = ok_ && EVP_DigestUpdate(context_.get(), data, length) == 1;
-  }
-  std::string Finish() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest, &length) != 1) return {};
-    return UpperHex(digest, length);
-  }
-
- private:
-  struct Deleter {
-    void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
-  };
-  std::unique_ptr<EVP_MD_CTX, Deleter> context_;
-  bool ok_ = false;
-};
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, const char* data, std::size_t length, int& error) noexcept {
   while (length > 0) {
@@ -134,8 +86,8 @@ bool ParseContentRange(std::string_view text, ContentRange& range) noexcept {
 
 std::string_view Trimmed(std::string_view text) noexcept {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n'))
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
     text.remove_suffix(1);
   return text;
 }
@@ -171,7 +123,7 @@ class Download {
   verify::HashControl& control_;
   int fd_;
   CURL* easy_ = nullptr;  // of the attempt under way
-  Sha1 sha1_;
+  verify::Sha1Digest sha1_;
   std::uint64_t bytes_ = 0;
   std::string validator_;  // the first answer's ETag or Last-Modified
 
@@ -232,8 +184,7 @@ std::size_t Download::OnHeader(char* data, std::size_t size, std::size_t count,
   return length;
 }
 
-std::size_t Download::OnBody(char* data, std::size_t size, std::size_t count,
-                             void* self) noexcept {
+std::size_t Download::OnBody(char* data, std::size_t size, std::size_t count, void* self) noexcept {
   auto& download = *static_cast<Download*>(self);
   const std::size_t length = size * count;
   download.lastActivity_ = Clock::now();
@@ -303,7 +254,8 @@ bool Download::Decide(CURL* easy) {
       }
     }
     std::uint64_t announced = 0;
-    if (!contentLength.empty() && (!ParseNumber(contentLength, announced) || announced != job_.size)) {
+    if (!contentLength.empty() &&
+        (!ParseNumber(contentLength, announced) || announced != job_.size)) {
       Fail("the site sends " + std::string(contentLength) + " bytes where the catalogue lists " +
            size);
       return false;
@@ -331,8 +283,7 @@ bool Download::Configure(CURL* easy, char* errorText) const {
          // the bytes.
          set(CURLOPT_SSL_VERIFYPEER, 0L) && set(CURLOPT_SSL_VERIFYHOST, 0L) &&
          set(CURLOPT_PROXY, proxy.proxy.c_str()) && set(CURLOPT_BUFFERSIZE, 512L * 1024) &&
-         set(CURLOPT_ERRORBUFFER, errorText) &&
-         set(CURLOPT_HEADERFUNCTION, &Download::OnHeader) &&
+         set(CURLOPT_ERRORBUFFER, errorText) && set(CURLOPT_HEADERFUNCTION, &Download::OnHeader) &&
          set(CURLOPT_HEADERDATA, const_cast<Download*>(this)) &&
          set(CURLOPT_WRITEFUNCTION, &Download::OnBody) &&
          set(CURLOPT_WRITEDATA, const_cast<Download*>(this));
@@ -385,7 +336,7 @@ Download::Outcome Download::Attempt(std::string& reason) {
   const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
                                                                     &curl_multi_cleanup);
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr,
-                                                                     &curl_slist_free_all);
+                                                                      &curl_slist_free_all);
   char errorText[CURL_ERROR_SIZE] = "";
   bool ok = easy && multi && Configure(easy.get(), errorText);
   if (ok && asked_range_) {
@@ -456,7 +407,8 @@ DownloadResult Download::Fetch() {
     const Outcome outcome = Attempt(reason);
     if (outcome == Outcome::Done) break;
     if (outcome == Outcome::Broken && resumes < kMaxResumes) continue;
-    result.status = outcome == Outcome::Cancelled ? DownloadStatus::Cancelled : DownloadStatus::Failed;
+    result.status =
+        outcome == Outcome::Cancelled ? DownloadStatus::Cancelled : DownloadStatus::Failed;
     result.reason = std::move(reason);
     result.bytes = bytes_;
     return result;
@@ -497,15 +449,13 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
     return Failure("the link is not http or https");
   const std::string name = BaseName(job.path);
   struct stat status {};
-  if (!job.replace && ::lstat(job.path.c_str(), &status) == 0)
-    return Failure("it exists already");
+  if (!job.replace && ::lstat(job.path.c_str(), &status) == 0) return Failure("it exists already");
   if (!EnsureCurlInitialised()) return Failure("the network library could not start");
 
   const std::string part = PartPath(job.path);
   // Never through a link someone left in its place; not blocked by a FIFO either.
-  const Descriptor file(::open(part.c_str(),
-                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                               0666));
+  const verify::FileDescriptor file(::open(
+      part.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (file.Get() < 0) {
     const int error = errno;
     return Failure("cannot open " + BaseName(part) + ": " +
@@ -556,7 +506,8 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
     result.status = DownloadStatus::Mismatch;
     return result;
   }
-  if (::fsync(file.Get()) != 0) return Failure("cannot write " + BaseName(part) + ": " + ErrorText(errno), job.size);
+  if (::fsync(file.Get()) != 0)
+    return Failure("cannot write " + BaseName(part) + ": " + ErrorText(errno), job.size);
   if (std::string error = MoveIntoPlace(part, job.path, job.replace); !error.empty()) {
     return Failure("cannot rename " + BaseName(part) + " to " + name + ": " + error, job.size);
   }
