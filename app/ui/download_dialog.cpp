@@ -3,12 +3,10 @@
 #include <QFileInfo>
 
 #include "app/ui/file_check_dialog.h"
+#include "app/ui/worker_progress_dialog.h"
 
 namespace zendra {
 namespace {
-
-constexpr int kSteps = 1000;
-constexpr int kTickMilliseconds = 100;
 
 // "1:05" or "1:02:05".
 QString Duration(qint64 seconds) {
@@ -26,20 +24,10 @@ DownloadDialog::DownloadDialog(download::DownloadJob job, Done onDone, QWidget* 
       job_(std::move(job)),
       onDone_(std::move(onDone)),
       result_(std::make_shared<download::DownloadResult>()) {
-  setObjectName(QStringLiteral("downloadDialog"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowModality(Qt::NonModal);
-  setWindowTitle(QString::fromUtf8("下载文件"));
-  setCancelButtonText(QString::fromUtf8("取消"));
-  setAutoClose(false);
-  setAutoReset(false);
-  setMinimumDuration(0);
-  setRange(0, kSteps);
-  setValue(0);
-  setMinimumWidth(420);
+  SetUpWorkerProgressDialog(*this, QStringLiteral("downloadDialog"), QString::fromUtf8("下载文件"));
   connect(this, &QProgressDialog::canceled, this, &DownloadDialog::Stop);
   connect(&ticker_, &QTimer::timeout, this, &DownloadDialog::ShowProgress);
-  ticker_.start(kTickMilliseconds);
+  ticker_.start(kProgressTickMilliseconds);
   clock_.start();
   worker_ = std::make_unique<verify::FileHasher>(
       [job = job_, result = result_](verify::HashControl& control) {
@@ -65,7 +53,7 @@ void DownloadDialog::ShowProgress() {
   const double done = static_cast<double>(worker_->BytesDone());
   const double total = static_cast<double>(job_.size);
   const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-  if (total > 0) setValue(static_cast<int>(done / total * kSteps));
+  if (total > 0) setValue(static_cast<int>(done / total * kProgressSteps));
   QString text = QString::fromUtf8("正在下载 %1…\n%2 / %3")
                      .arg(QFileInfo(QString::fromStdString(job_.path)).fileName(),
                           ByteCount(done), ByteCount(total));

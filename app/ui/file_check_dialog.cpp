@@ -5,14 +5,9 @@
 #include <QPushButton>
 #include <array>
 
+#include "app/ui/worker_progress_dialog.h"
+
 namespace zendra {
-namespace {
-
-// Fine enough for a moving bar, coarse enough for an int whatever the file's size.
-constexpr int kSteps = 1000;
-constexpr int kTickMilliseconds = 100;
-
-}  // namespace
 
 QString ByteCount(double bytes) {
   static constexpr std::array<const char*, 5> kUnits{"B", "KiB", "MiB", "GiB", "TiB"};
@@ -38,20 +33,11 @@ FileCheckDialog::FileCheckDialog(const QString& path, std::vector<verify::Expect
       path_(path),
       expected_(std::move(expected)),
       onChecked_(std::move(onChecked)) {
-  setObjectName(QStringLiteral("fileCheckDialog"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowModality(Qt::NonModal);
-  setWindowTitle(QString::fromUtf8("校验本地文件"));
-  setCancelButtonText(QString::fromUtf8("取消"));
-  setAutoClose(false);
-  setAutoReset(false);
-  setMinimumDuration(0);
-  setRange(0, kSteps);
-  setValue(0);
-  setMinimumWidth(420);
+  SetUpWorkerProgressDialog(*this, QStringLiteral("fileCheckDialog"),
+                            QString::fromUtf8("校验本地文件"));
   connect(this, &QProgressDialog::canceled, this, &FileCheckDialog::Stop);
   connect(&ticker_, &QTimer::timeout, this, &FileCheckDialog::ShowProgress);
-  ticker_.start(kTickMilliseconds);
+  ticker_.start(kProgressTickMilliseconds);
   clock_.start();
   hasher_ = std::make_unique<verify::FileHasher>(
       std::move(job), [this](const verify::HashResult& result) {
@@ -74,7 +60,7 @@ void FileCheckDialog::ShowProgress() {
   const double done = static_cast<double>(hasher_->BytesDone());
   const double total = static_cast<double>(hasher_->TotalBytes());
   const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-  if (total > 0) setValue(static_cast<int>(done / total * kSteps));
+  if (total > 0) setValue(static_cast<int>(done / total * kProgressSteps));
   QString text = QString::fromUtf8("正在计算 %1 的 SHA1…\n").arg(QFileInfo(path_).fileName());
   // The bar shows the share in percent.
   text += total > 0 ? QString::fromUtf8("%1 / %2").arg(ByteCount(done), ByteCount(total))
