@@ -2,6 +2,8 @@
 //   bench_verify_file_sha1 [--size-mib N] [--runs R] [--file PATH] [--block-kib K]
 // Each round runs both tools, in alternating order, once with the file in the page cache
 // and once after evicting it (drop_caches when allowed, else posix_fadvise DONTNEED).
+// The cached rate is then set against the processor's own limit: the in-memory SHA-1 rate
+// `openssl speed -evp sha1` reports for 16 KiB blocks, in the same run.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -125,6 +127,22 @@ Timing RunOurs(const std::string& path, std::size_t blockSize) {
   return {took.count(), result.sha1};
 }
 
+// OpenSSL's in-memory SHA-1 rate in MiB/s, from its largest block size; 0 without openssl.
+double OpensslRate() {
+  std::FILE* pipe = ::popen("openssl speed -seconds 3 -evp sha1 2>/dev/null", "r");
+  if (!pipe) return 0;
+  char line[512];
+  double rate = 0;
+  while (std::fgets(line, sizeof line, pipe)) {
+    // "sha1  107202.93k ... 1828552.70k": thousands of bytes per second.
+    if (std::strncmp(line, "sha1 ", 5) != 0) continue;
+    const char* last = std::strrchr(line, ' ');
+    if (last) rate = std::strtod(last + 1, nullptr) * 1000 / (1 << 20);
+  }
+  ::pclose(pipe);
+  return rate;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -175,6 +193,13 @@ int main(int argc, char** argv) {
     std::printf("| %.0f MiB | %s | %.1f MiB/s | %.1f MiB/s | %.2f |\n", mib,
                 cold ? "cold" : "cached", Median(theirs), Median(ours),
                 Median(ours) / Median(theirs));
+    if (!cold) {
+      if (const double limit = OpensslRate(); limit > 0) {
+        std::printf("openssl speed -evp sha1 (16 KiB blocks, in memory): %.1f MiB/s; ours cached"
+                    " %.3f x that\n",
+                    limit, Median(ours) / limit);
+      }
+    }
   }
   // How long a cancel takes to stop the worker, from the request to the joined thread.
   for (const bool cold : {false, true}) {

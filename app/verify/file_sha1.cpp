@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-#include <new>
+#include <limits>
 #include <system_error>
 #include <utility>
 
 #include "app/verify/file_descriptor.h"
+#include "app/verify/read_ahead.h"
 #include "app/verify/sha1_digest.h"
 
 namespace zendra::verify {
@@ -84,31 +84,15 @@ HashResult HashDescriptorSha1(int descriptor, HashControl& control,
     Sha1Digest sha1;
     if (!sha1.Ok()) return Failure("SHA1 is not available");
     if (blockSize == 0) blockSize = kHashBlockSize;
-    const std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[blockSize]);
-    if (!buffer) return Failure(ErrorText(ENOMEM));
-
-    std::uint64_t bytes = 0;
-    for (;;) {
-      if (control.cancel.load(std::memory_order_relaxed)) {
-        return {HashStatus::Cancelled, {}, bytes, {}};
-      }
-      const ssize_t got = ::read(descriptor, buffer.get(), blockSize);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return Failure(ErrorText(errno), bytes);
-      }
-      if (got == 0) break;
-      sha1.Add(buffer.get(), static_cast<std::size_t>(got));
-      if (!sha1.Ok()) return Failure("SHA1 failed", bytes);
-      bytes += static_cast<std::uint64_t>(got);
-      control.done.store(bytes, std::memory_order_relaxed);
-    }
-
+    const HashedRead read = HashAhead(descriptor, sha1, control,
+                                      std::numeric_limits<std::uint64_t>::max(), blockSize);
+    if (read.cancelled) return {HashStatus::Cancelled, {}, read.bytes, {}};
+    if (read.error != 0) return Failure(ErrorText(read.error), read.bytes);
     std::string digest = sha1.Finish();
-    if (digest.empty()) return Failure("SHA1 failed");
+    if (digest.empty()) return Failure("SHA1 failed", read.bytes);
     // A file that grew or shrank while it was read: the figure shown must be the truth.
-    control.total = bytes;
-    return {HashStatus::Done, std::move(digest), bytes, {}};
+    control.total = read.bytes;
+    return {HashStatus::Done, std::move(digest), read.bytes, {}};
   } catch (...) {
     return Failure(ErrorText(ENOMEM));
   }
