@@ -14,7 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "app/download/part_writer.h"
 #include "app/verify/file_descriptor.h"
+#include "app/verify/read_ahead.h"
 #include "app/verify/sha1_digest.h"
 #include "app/verify/sha1_text.h"
 #include "platform/ascii.h"
@@ -30,7 +32,6 @@ using std::chrono::milliseconds;
 // A broken-off answer is taken up again this often in one download, each time only after
 // bytes came: a site that sends nothing is not asked again.
 constexpr int kMaxResumes = 5;
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr milliseconds kPollInterval{50};
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
@@ -43,20 +44,6 @@ std::string BaseName(const std::string& path) {
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noexcept {
   return text.size() >= prefix.size() &&
          EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t length, int& error) noexcept {
-  while (length > 0) {
-    const ssize_t wrote = ::write(fd, data, length);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    data += wrote;
-    length -= static_cast<std::size_t>(wrote);
-  }
-  return true;
 }
 
 // "bytes FIRST-LAST/TOTAL"
@@ -96,7 +83,9 @@ std::string_view Trimmed(std::string_view text) noexcept {
 class Download {
  public:
   Download(const DownloadJob& job, verify::HashControl& control, int fd)
-      : job_(job), control_(control), fd_(fd) {}
+      : job_(job), control_(control), fd_(fd), writer_(fd, sha1_, control.done) {}
+
+  bool CanWrite() const noexcept { return writer_.Ok(); }
 
   // Hashes what the part holds already; false when it cannot be read.
   bool TakeUpPart(std::uint64_t size, std::string& reason);
@@ -104,7 +93,10 @@ class Download {
   bool StartOver(std::string& reason);
   DownloadResult Fetch();
   std::uint64_t Bytes() const noexcept { return bytes_; }
-  std::string Digest() { return sha1_.Finish(); }
+  std::string Digest() {
+    writer_.Flush();
+    return sha1_.Finish();
+  }
   bool Cancelled() const noexcept { return control_.cancel.load(std::memory_order_relaxed); }
 
  private:
@@ -112,6 +104,9 @@ class Download {
   Outcome Attempt(std::string& reason);
   bool Configure(CURL* easy, char* errorText) const;
   bool Decide(CURL* easy);
+  std::string WriteFailure(int error) const {
+    return "cannot write " + BaseName(PartPath(job_.path)) + ": " + ErrorText(error);
+  }
   void Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
   }
@@ -124,7 +119,8 @@ class Download {
   int fd_;
   CURL* easy_ = nullptr;  // of the attempt under way
   verify::Sha1Digest sha1_;
-  std::uint64_t bytes_ = 0;
+  PartWriter writer_;      // writes and hashes what comes, after the bytes above
+  std::uint64_t bytes_ = 0;  // came so far: in the part, or on their way to it
   std::string validator_;  // the first answer's ETag or Last-Modified
 
   // Of the attempt under way.
@@ -137,27 +133,19 @@ class Download {
 };
 
 bool Download::TakeUpPart(std::uint64_t size, std::string& reason) {
-  const std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockSize]);
-  if (!block) {
-    reason = ErrorText(ENOMEM);
-    return false;
-  }
-  while (bytes_ < size && !Cancelled()) {
-    const ssize_t got = ::read(fd_, block.get(), kBlockSize);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      reason = "cannot read " + BaseName(PartPath(job_.path)) + ": " +
-               (got < 0 ? ErrorText(errno) : std::string("it shrank"));
-      return false;
-    }
-    sha1_.Add(block.get(), static_cast<std::size_t>(got));
-    bytes_ += static_cast<std::uint64_t>(got);
-    control_.done.store(bytes_, std::memory_order_relaxed);
-  }
-  return true;
+  const verify::HashedRead read = verify::HashAhead(fd_, sha1_, control_, size);
+  bytes_ = read.bytes;
+  if (read.cancelled || read.bytes == size) return true;
+  reason = "cannot read " + BaseName(PartPath(job_.path)) + ": " +
+           (read.error != 0 ? ErrorText(read.error) : std::string("it shrank"));
+  return false;
 }
 
 bool Download::StartOver(std::string& reason) {
+  if (const int error = writer_.Flush()) {
+    reason = WriteFailure(error);
+    return false;
+  }
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
     reason = "cannot empty " + BaseName(PartPath(job_.path)) + ": " + ErrorText(errno);
     return false;
@@ -195,16 +183,12 @@ std::size_t Download::OnBody(char* data, std::size_t size, std::size_t count, vo
                   " bytes");
     return 0;
   }
-  int error = 0;
-  if (!WriteAll(download.fd_, data, length, error)) {
-    download.Fail("cannot write " + BaseName(PartPath(download.job_.path)) + ": " +
-                  ErrorText(error));
+  if (!download.writer_.Add(data, length)) {
+    download.Fail(download.WriteFailure(download.writer_.Flush()));
     return 0;
   }
-  download.sha1_.Add(data, length);
   download.bytes_ += length;
   download.arrived_ += length;
-  download.control_.done.store(download.bytes_, std::memory_order_relaxed);
   return length;
 }
 
@@ -374,7 +358,13 @@ Download::Outcome Download::Attempt(std::string& reason) {
   curl_multi_remove_handle(multi.get(), easy.get());
   easy_ = nullptr;
 
+  // What came is kept, whatever ends the attempt.
+  const int writeError = writer_.Flush();
   if (Cancelled()) return Outcome::Cancelled;
+  if (writeError != 0) {
+    reason = WriteFailure(writeError);
+    return Outcome::Failed;
+  }
   if (!failure_.empty()) {
     reason = failure_;
     return Outcome::Failed;
@@ -465,6 +455,7 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
     return Failure("cannot open " + BaseName(part) + ": not a regular file");
 
   Download download(job, control, file.Get());
+  if (!download.CanWrite()) return Failure("cannot start writing " + BaseName(part));
   std::string reason;
   const auto found = static_cast<std::uint64_t>(status.st_size);
   // A part longer than the image is of no use; one as long as the image either is the
