@@ -2,12 +2,20 @@
 // loopback and through a relay with a network's round trip, in one run:
 //   bench_download_image [--size-class 0..3] [--runs R] [--dir PATH] [--round-trip-ms N]
 // Each round, in alternating order: `zendra download` of one image; `zendra link` for the
-// same row, `curl -o` of its link, then `sha1sum` of the file; and `zendra download` going
-// on from a part holding the first half. Size class 3 is a 1 GiB image; the relay's round
-// trip is 20 ms unless told (0 leaves the relay out).
+// same row, `curl -o` of its link, then `sha1sum` of the file. Then a download killed half
+// way is run again, against what it must cost: the rehash of the part it left (`zendra
+// verify` of it) plus the look-up and `curl -r` of the rest. The disk is synced before each
+// command, so that none pays for another's writes. Size class 3 is a 1 GiB image; the
+// relay's round trip is 20 ms unless told (0 leaves the relay out).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <thread>
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +51,7 @@ struct Timed {
 
 // Runs a shell command, timing it and reading the largest resident set among its children.
 Timed Run(const std::string& command) {
+  ::sync();
   const auto start = Clock::now();
   const int status = std::system(command.c_str());
   Timed timed;
@@ -56,6 +65,36 @@ Timed Run(const std::string& command) {
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
+// Runs `argv` with its output thrown away and kills it once `part` holds `bytes`, as a
+// user's interrupt or a crash would leave it; false when it ended first.
+bool KillOnceItHolds(std::vector<std::string> argv, const fs::path& part, std::uintmax_t bytes) {
+  ::sync();
+  std::vector<char*> pointers;
+  for (std::string& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  std::error_code error;
+  int status = 0;
+  while (fs::file_size(part, error) < bytes || error) {
+    if (::waitpid(child, &status, WNOHANG) == child) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string one, five, fifteen;
@@ -63,75 +102,97 @@ std::string LoadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-// One table: the rounds over the site at `url` and the best of each figure.
+// One table: the rounds over the site at `url`, then the medians and best of each figure.
 bool Measure(const Options& options, const fs::path& zendra, std::int64_t size,
              const std::string& url, const std::string& label) {
   const std::string link = url + "download/" + kName;
   fs::create_directories(options.dir);
   const fs::path ours = options.dir / kName;
+  const fs::path part = ours.string() + ".part";
   const fs::path theirs = options.dir / "curl.iso";
   const std::string pick = " --file 1 --base-url=" + url;
+  const std::string download = Quote(zendra) + " download" + pick + " --output " +
+                               Quote(options.dir) + " > /dev/null";
 
   std::printf("%s: image %lld bytes (%.1f MiB), %d rounds, load %s\n", label.c_str(),
               static_cast<long long>(size), static_cast<double>(size) / (1 << 20), options.runs,
               LoadAverage().c_str());
-  std::printf("%-5s %9s %9s %9s %13s %9s %9s %9s %9s\n", "round", "link s", "curl s", "sha1sum s",
-              "link+curl+sum", "ours s", "ours/l+c", "ours/l+c+s", "resume s");
-  double best[6] = {1e9, 1e9, 1e9, 1e9, 1e9, 1e9};
+  std::printf("%-5s %7s %7s %9s %8s %8s %9s %11s | %7s %8s %8s %10s %9s\n", "round", "link s",
+              "curl s", "sha1sum s", "l+c+s s", "ours s", "ours/l+c", "ours/l+c+s", "kept MiB",
+              "rehash s", "rest s", "l+rh+rest", "resume s");
+  enum { kLink, kCurl, kSum, kOurs, kRehash, kRest, kResume, kFigures };
+  std::vector<double> figures[kFigures];
+  // Each command that writes an image finds the others' images gone: memory a command
+  // freed is quick to take again, and one that must find fresh memory pays for it (on a
+  // virtual machine, up to twice as long), which would favour whoever goes first.
+  const auto clear = [&] {
+    for (const fs::path& path : {ours, part, theirs}) fs::remove(path);
+  };
   for (int round = 0; round < options.runs; ++round) {
-    fs::remove(ours);
-    fs::remove(theirs);
-    const fs::path said = options.dir / "said.txt";
+    Timed whole, lookUp, fetch, sum;
     const auto runOurs = [&] {
-      return Run(Quote(zendra) + " download" + pick + " --output " + Quote(options.dir) + " > " +
-                 Quote(said));
+      clear();
+      whole = Run(download);
     };
-    Timed download, lookUp, fetch, sum;
     const auto runTheirs = [&] {
+      clear();
       lookUp = Run(Quote(zendra) + " link" + pick + " > /dev/null");
       fetch = Run("curl -sk -o " + Quote(theirs) + " '" + link + "'");
       sum = Run("sha1sum " + Quote(theirs) + " > /dev/null");
     };
     if (round % 2 == 0) {
-      download = runOurs();
+      runOurs();
       runTheirs();
     } else {
       runTheirs();
-      download = runOurs();
+      runOurs();
     }
-    // Half of the image left as a part, as a download killed half way leaves it.
-    fs::remove(ours);
-    fs::copy_file(theirs, fs::path(ours.string() + ".part"), fs::copy_options::overwrite_existing);
-    fs::resize_file(fs::path(ours.string() + ".part"), static_cast<std::uintmax_t>(size / 2));
-    const Timed resume = runOurs();
-    if (round == 0) {
-      std::ifstream in(said);
-      std::string line;
-      std::getline(in, line);
-      std::printf("resumed: %s\n", line.c_str());
+    clear();
+    if (!KillOnceItHolds({zendra.string(), "download", "--file", "1", "--base-url=" + url,
+                          "--output", options.dir.string()},
+                         part, static_cast<std::uintmax_t>(size / 2))) {
+      std::fprintf(stderr, "the download to be killed ended first\n");
+      return false;
     }
-    if (download.status != 0 || fetch.status != 0 || resume.status != 0) {
-      std::fprintf(stderr, "a command failed: ours %d, curl %d, resume %d\n", download.status,
-                   fetch.status, resume.status);
+    const std::uintmax_t kept = fs::file_size(part);
+    const Timed rehash = Run(Quote(zendra) + " verify " + Quote(part) + " --sha1 " +
+                             std::string(40, '0') + " > /dev/null 2>&1");
+    const Timed rest = Run("curl -sk -r " + std::to_string(kept) + "- -o " + Quote(theirs) +
+                           " '" + link + "'");
+    fs::remove(theirs);
+    const Timed resume = Run(download);
+    if (whole.status != 0 || fetch.status != 0 || resume.status != 0 || rest.status != 0) {
+      std::fprintf(stderr, "a command failed: ours %d, curl %d, resume %d, curl -r %d\n",
+                   whole.status, fetch.status, resume.status, rest.status);
       return false;
     }
     const double plain = lookUp.seconds + fetch.seconds;
     const double twoSteps = plain + sum.seconds;
-    std::printf("%-5d %9.3f %9.3f %9.3f %13.3f %9.3f %9.3f %9.3f %9.3f\n", round + 1,
-                lookUp.seconds, fetch.seconds, sum.seconds, twoSteps, download.seconds,
-                download.seconds / plain, download.seconds / twoSteps, resume.seconds);
-    const double figures[6] = {lookUp.seconds, fetch.seconds, sum.seconds, twoSteps,
-                               download.seconds, resume.seconds};
-    for (int i = 0; i < 6; ++i) best[i] = std::min(best[i], figures[i]);
+    const double bound = lookUp.seconds + rehash.seconds + rest.seconds;
+    std::printf("%-5d %7.3f %7.3f %9.3f %8.3f %8.3f %9.3f %11.3f | %7.1f %8.3f %8.3f %10.3f %9.3f\n",
+                round + 1, lookUp.seconds, fetch.seconds, sum.seconds, twoSteps, whole.seconds,
+                whole.seconds / plain, whole.seconds / twoSteps,
+                static_cast<double>(kept) / (1 << 20), rehash.seconds, rest.seconds, bound,
+                resume.seconds);
+    const double measured[kFigures] = {lookUp.seconds, fetch.seconds, sum.seconds, whole.seconds,
+                                       rehash.seconds, rest.seconds, resume.seconds};
+    for (int i = 0; i < kFigures; ++i) figures[i].push_back(measured[i]);
   }
   const double mib = static_cast<double>(size) / (1 << 20);
-  // Our transfer alone: the download less a look-up as long as link's.
-  const double transfer = best[4] - best[0];
-  std::printf("best: curl %.0f MiB/s, ours %.0f MiB/s past its look-up (%.3f x curl); ours %.3f x"
-              " (link + curl), %.3f x (link + curl + sha1sum); resume from half %.3f x a whole"
-              " download\n",
-              mib / best[1], mib / transfer, best[1] / transfer, best[4] / (best[0] + best[1]),
-              best[4] / best[3], best[5] / best[4]);
+  for (const bool best : {false, true}) {
+    double f[kFigures];
+    for (int i = 0; i < kFigures; ++i) {
+      f[i] = best ? *std::min_element(figures[i].begin(), figures[i].end()) : Median(figures[i]);
+    }
+    // Our transfer alone: the download less a look-up as long as link's.
+    const double transfer = f[kOurs] - f[kLink];
+    std::printf("%s: curl %.0f MiB/s, ours %.0f MiB/s past its look-up (%.3f x curl); ours %.3f x"
+                " (link + curl), %.3f x (link + curl + sha1sum); resume %.3f x (link + rehash +"
+                " curl -r of the rest)\n",
+                best ? "best  " : "median", mib / f[kCurl], mib / transfer, f[kCurl] / transfer,
+                f[kOurs] / (f[kLink] + f[kCurl]), f[kOurs] / (f[kLink] + f[kCurl] + f[kSum]),
+                f[kResume] / (f[kLink] + f[kRehash] + f[kRest]));
+  }
   fs::remove(ours);
   fs::remove(theirs);
   return true;

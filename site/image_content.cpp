@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "site/image_midstates.h"
@@ -34,13 +35,14 @@ std::uint64_t TailSeed(std::string_view fileName) noexcept {
 // Bytes [offset, offset + length) of the stream that starts with word seed ^ 0.
 void StreamBytes(std::uint64_t seed, std::uint64_t offset, std::size_t length,
                  unsigned char* out) noexcept {
-  // Whole words at once where the range allows: a download makes a gigabyte of these.
-  while (length >= 8 && offset % 8 == 0) {
-    const std::uint64_t word = Mix(seed ^ (offset / 8));
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(word >> (8 * i));
-    out += 8;
-    offset += 8;
-    length -= 8;
+  // Whole words at once where the range allows: a download makes a gigabyte of these, and
+  // the site's share of a download's processor time is mostly this loop.
+  if (offset % 8 == 0) {
+    for (; length >= 8; out += 8, offset += 8, length -= 8) {
+      std::uint64_t word = Mix(seed ^ (offset / 8));
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      std::memcpy(out, &word, 8);  // its bytes, lowest first
+    }
   }
   while (length > 0) {
     const std::uint64_t word = Mix(seed ^ (offset / 8));

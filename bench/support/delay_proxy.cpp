@@ -50,12 +50,17 @@ void Pump(int from, int to, std::chrono::microseconds hold, Clock::time_point no
   char buffer[65536];
   while (open || !inFlight.empty()) {
     auto now = Clock::now();
-    if (!inFlight.empty() && inFlight.front().due > now && inFlight.front().due - now < kAwake) {
+    // A lone chunk (a request, an answer's last bytes) is waited out awake. Behind others, in
+    // a stream, it goes with them up to kAwake early: waiting awake for each chunk of a
+    // stream would take a whole processor from the programs being measured.
+    if (inFlight.size() == 1 && inFlight.front().due > now &&
+        inFlight.front().due - now < kAwake) {
       while (Clock::now() < inFlight.front().due) {
       }
       now = Clock::now();
     }
-    while (!inFlight.empty() && inFlight.front().due <= now) {
+    const auto sendBy = inFlight.size() > 1 ? now + kAwake : now;
+    while (!inFlight.empty() && inFlight.front().due <= sendBy) {
       if (!WriteAll(to, inFlight.front().bytes)) return;
       inFlight.pop_front();
     }
