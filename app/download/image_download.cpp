@@ -16,7 +16,6 @@
 
 #include "app/download/part_writer.h"
 #include "app/verify/file_descriptor.h"
-#include "app/verify/read_ahead.h"
 #include "app/verify/sha1_digest.h"
 #include "app/verify/sha1_text.h"
 #include "platform/ascii.h"
@@ -82,21 +81,23 @@ std::string_view Trimmed(std::string_view text) noexcept {
 // The download as it goes: the part on disk, its digest so far, and what the site said.
 class Download {
  public:
-  Download(const DownloadJob& job, verify::HashControl& control, int fd)
-      : job_(job), control_(control), fd_(fd), writer_(fd, sha1_, control.done) {}
+  // The part `fd` holds `kept` bytes of an earlier download: they are hashed again while
+  // the rest comes.
+  Download(const DownloadJob& job, verify::HashControl& control, int fd, std::uint64_t kept)
+      : job_(job), control_(control), fd_(fd),
+        writer_(new (std::nothrow) PartWriter(fd, kept, sha1_, control.done)), bytes_(kept),
+        resumedAt_(kept) {}
 
-  bool CanWrite() const noexcept { return writer_.Ok(); }
-
-  // Hashes what the part holds already; false when it cannot be read.
-  bool TakeUpPart(std::uint64_t size, std::string& reason);
+  bool CanWrite() const noexcept { return writer_ && writer_->Ok(); }
   // Empties the part: what it held is of no use.
-  bool StartOver(std::string& reason);
+  bool StartOver(std::string& reason) noexcept;
   DownloadResult Fetch();
   std::uint64_t Bytes() const noexcept { return bytes_; }
-  std::string Digest() {
-    writer_.Flush();
-    return sha1_.Finish();
-  }
+  // Where this download took up an earlier one's part; 0 when it started from nothing.
+  std::uint64_t ResumedAt() const noexcept { return resumedAt_; }
+  // The digest of the whole part, once all of it is hashed; false when cancelled, or with
+  // the reason when the part failed.
+  bool Digest(std::string& digest, std::string& reason);
   bool Cancelled() const noexcept { return control_.cancel.load(std::memory_order_relaxed); }
 
  private:
@@ -104,9 +105,7 @@ class Download {
   Outcome Attempt(std::string& reason);
   bool Configure(CURL* easy, char* errorText) const;
   bool Decide(CURL* easy);
-  std::string WriteFailure(int error) const {
-    return "cannot write " + BaseName(PartPath(job_.path)) + ": " + ErrorText(error);
-  }
+  std::string PartFailure() const { return writer_->Failure(BaseName(PartPath(job_.path))); }
   void Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
   }
@@ -119,8 +118,9 @@ class Download {
   int fd_;
   CURL* easy_ = nullptr;  // of the attempt under way
   verify::Sha1Digest sha1_;
-  PartWriter writer_;      // writes and hashes what comes, after the bytes above
+  std::unique_ptr<PartWriter> writer_;  // writes and hashes the part, with sha1_
   std::uint64_t bytes_ = 0;  // came so far: in the part, or on their way to it
+  std::uint64_t resumedAt_ = 0;
   std::string validator_;  // the first answer's ETag or Last-Modified
 
   // Of the attempt under way.
@@ -132,28 +132,32 @@ class Download {
   Clock::time_point lastActivity_;
 };
 
-bool Download::TakeUpPart(std::uint64_t size, std::string& reason) {
-  const verify::HashedRead read = verify::HashAhead(fd_, sha1_, control_, size);
-  bytes_ = read.bytes;
-  if (read.cancelled || read.bytes == size) return true;
-  reason = "cannot read " + BaseName(PartPath(job_.path)) + ": " +
-           (read.error != 0 ? ErrorText(read.error) : std::string("it shrank"));
-  return false;
-}
-
-bool Download::StartOver(std::string& reason) {
-  if (const int error = writer_.Flush()) {
-    reason = WriteFailure(error);
-    return false;
-  }
-  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
-    reason = "cannot empty " + BaseName(PartPath(job_.path)) + ": " + ErrorText(errno);
+bool Download::StartOver(std::string& reason) noexcept {
+  const std::string part = BaseName(PartPath(job_.path));
+  writer_.reset();
+  if (::ftruncate(fd_, 0) != 0) {
+    reason = "cannot empty " + part + ": " + ErrorText(errno);
     return false;
   }
   sha1_.Restart();
   bytes_ = 0;
-  control_.done = 0;
+  resumedAt_ = 0;
+  writer_.reset(new (std::nothrow) PartWriter(fd_, 0, sha1_, control_.done));
+  if (!CanWrite()) {
+    reason = "cannot start writing " + part;
+    return false;
+  }
   return true;
+}
+
+bool Download::Digest(std::string& digest, std::string& reason) {
+  if (!writer_->Finish(control_.cancel)) {
+    if (!Cancelled()) reason = PartFailure();
+    return false;
+  }
+  digest = sha1_.Finish();
+  if (digest.empty()) reason = "SHA1 failed";
+  return !digest.empty();
 }
 
 std::size_t Download::OnHeader(char* data, std::size_t size, std::size_t count,
@@ -183,8 +187,8 @@ std::size_t Download::OnBody(char* data, std::size_t size, std::size_t count, vo
                   " bytes");
     return 0;
   }
-  if (!download.writer_.Add(data, length)) {
-    download.Fail(download.WriteFailure(download.writer_.Flush()));
+  if (!download.writer_->Add(data, length)) {
+    download.Fail(download.PartFailure());
     return 0;
   }
   download.bytes_ += length;
@@ -359,10 +363,10 @@ Download::Outcome Download::Attempt(std::string& reason) {
   easy_ = nullptr;
 
   // What came is kept, whatever ends the attempt.
-  const int writeError = writer_.Flush();
+  const bool written = writer_->Flush();
   if (Cancelled()) return Outcome::Cancelled;
-  if (writeError != 0) {
-    reason = WriteFailure(writeError);
+  if (!written) {
+    reason = PartFailure();
     return Outcome::Failed;
   }
   if (!failure_.empty()) {
@@ -454,45 +458,38 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
     return Failure("cannot open " + BaseName(part) + ": not a regular file");
 
-  Download download(job, control, file.Get());
-  if (!download.CanWrite()) return Failure("cannot start writing " + BaseName(part));
-  std::string reason;
   const auto found = static_cast<std::uint64_t>(status.st_size);
-  // A part longer than the image is of no use; one as long as the image either is the
-  // image or must come again.
-  if (found > job.size) {
-    if (!download.StartOver(reason)) return Failure(reason);
-  } else if (found > 0) {
-    if (!download.TakeUpPart(found, reason)) return Failure(reason);
-    if (download.Cancelled()) {
-      DownloadResult cancelled;
-      cancelled.status = DownloadStatus::Cancelled;
-      cancelled.bytes = found;
-      return cancelled;
-    }
+  // A part longer than the image is of no use.
+  if (found > job.size && ::ftruncate(file.Get(), 0) != 0)
+    return Failure("cannot empty " + BaseName(part) + ": " + ErrorText(errno));
+  Download download(job, control, file.Get(), found > job.size ? 0 : found);
+  if (!download.CanWrite()) return Failure("cannot start writing " + BaseName(part));
+  const auto stopped = [&](std::string reason) {
+    if (!download.Cancelled()) return Failure(std::move(reason), download.Bytes());
+    DownloadResult cancelled;
+    cancelled.status = DownloadStatus::Cancelled;
+    cancelled.bytes = download.Bytes();
+    cancelled.resumedAt = download.ResumedAt();
+    return cancelled;
+  };
+  std::string digest, reason;
+  // A part as long as the image either is the image or must come again.
+  if (download.Bytes() == job.size) {
+    if (!download.Digest(digest, reason)) return stopped(reason);
+    if (digest != *expected && !download.StartOver(reason)) return Failure(reason);
   }
-  std::uint64_t resumedAt = download.Bytes();
   DownloadResult result;
-  std::string digest;
-  if (resumedAt == job.size) {
-    digest = download.Digest();
-    if (digest != *expected) {
-      if (!download.StartOver(reason)) return Failure(reason);
-      resumedAt = 0;
-    }
-  }
   if (download.Bytes() < job.size) {
     result = download.Fetch();
     if (result.status != DownloadStatus::Complete) {
-      result.resumedAt = resumedAt;
+      result.resumedAt = download.ResumedAt();
       return result;
     }
-    digest = download.Digest();
+    if (!download.Digest(digest, reason)) return stopped(reason);
   }
-  result.resumedAt = resumedAt;
+  result.resumedAt = download.ResumedAt();
   result.bytes = job.size;
   result.sha1 = digest;
-  if (digest.empty()) return Failure("SHA1 failed", job.size);
   if (digest != *expected) {
     result.status = DownloadStatus::Mismatch;
     return result;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace zendra::download {
 namespace {
@@ -16,15 +18,18 @@ constexpr std::size_t kBlocks = 4;
 // How long bytes that came slowly may wait for their block to fill: the part and the
 // progress shown keep up with a slow site.
 constexpr std::chrono::milliseconds kLongestWait{50};
+// How often a wait for the digest looks at the cancel.
+constexpr std::chrono::milliseconds kCancelLook{20};
 
-int WriteAll(int fd, const unsigned char* data, std::size_t length) noexcept {
+int WriteAll(int fd, const unsigned char* data, std::size_t length, std::uint64_t at) noexcept {
   while (length > 0) {
-    const ssize_t wrote = ::write(fd, data, length);
+    const ssize_t wrote = ::pwrite(fd, data, length, static_cast<off_t>(at));
     if (wrote < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     data += wrote;
+    at += static_cast<std::uint64_t>(wrote);
     length -= static_cast<std::size_t>(wrote);
   }
   return 0;
@@ -32,39 +37,77 @@ int WriteAll(int fd, const unsigned char* data, std::size_t length) noexcept {
 
 }  // namespace
 
-PartWriter::PartWriter(int fd, verify::Sha1Digest& sha1, std::atomic<std::uint64_t>& done) noexcept
-    : fd_(fd), sha1_(sha1), done_(done), ring_(kBlockSize, kBlocks) {
+PartWriter::PartWriter(int fd, std::uint64_t kept, verify::Sha1Digest& sha1,
+                       std::atomic<std::uint64_t>& hashed) noexcept
+    : fd_(fd), sha1_(sha1), hashed_(hashed), ring_(kBlockSize, kBlocks), given_(kept),
+      written_(kept) {
+  hashed_ = 0;
   if (!ring_.Ok()) return;
   try {
-    thread_ = std::thread([this] { WriteBlocks(); });
+    thread_ = std::thread([this] { Work(); });
   } catch (...) {
   }
 }
 
 PartWriter::~PartWriter() {
-  Flush();
+  if (filling_ && filling_->length > 0) HandOn();
+  stopping_ = true;
   ring_.End();
   if (thread_.joinable()) thread_.join();
 }
 
-void PartWriter::WriteBlocks() {
-  while (verify::BlockRing::Block* block = ring_.Full()) {
-    if (const int error = WriteAll(fd_, block->data, block->length)) {
-      error_ = error;
-      ring_.Close();
-      return;
+void PartWriter::Work() {
+  std::unique_ptr<unsigned char[]> readBack;
+  std::uint64_t written = written_;
+  std::uint64_t hashed = 0;
+  for (;;) {
+    const bool behind = hashed < written;
+    if (verify::BlockRing::Block* block = ring_.Full(!behind)) {
+      if (const int error = WriteAll(fd_, block->data, block->length, written)) {
+        std::lock_guard lock(mutex_);
+        writeError_ = error;
+        break;
+      }
+      // Starts the disk on these bytes now, so that the sync before the part is moved
+      // into place finds little left to wait for.
+      ::sync_file_range(fd_, static_cast<off_t>(written), static_cast<off_t>(block->length),
+                        SYNC_FILE_RANGE_WRITE);
+      if (!behind) {
+        sha1_.Add(block->data, block->length);
+        hashed += block->length;
+      }
+      written += block->length;
+      ring_.Emptied(block);
+    } else if (behind && !stopping_) {
+      if (!readBack) readBack.reset(new (std::nothrow) unsigned char[kBlockSize]);
+      if (!readBack) {
+        std::lock_guard lock(mutex_);
+        readError_ = ENOMEM;
+        break;
+      }
+      const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, written - hashed));
+      const ssize_t got = ::pread(fd_, readBack.get(), wanted, static_cast<off_t>(hashed));
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        std::lock_guard lock(mutex_);
+        readError_ = got < 0 ? errno : 0;
+        shrank_ = got == 0;
+        break;
+      }
+      sha1_.Add(readBack.get(), static_cast<std::size_t>(got));
+      hashed += static_cast<std::uint64_t>(got);
+    } else {
+      break;  // ended, and caught up or told to stop
     }
-    // Starts the disk on these bytes now, so that the sync before the part is moved into
-    // place finds little left to wait for.
-    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end >= 0) {
-      ::sync_file_range(fd_, end - static_cast<off_t>(block->length),
-                        static_cast<off_t>(block->length), SYNC_FILE_RANGE_WRITE);
+    {
+      std::lock_guard lock(mutex_);
+      written_ = written;
+      hashed_ = hashed;
     }
-    sha1_.Add(block->data, block->length);
-    done_.fetch_add(block->length, std::memory_order_relaxed);
-    ring_.Emptied(block);
+    progressed_.notify_all();
   }
+  ring_.Close();
+  progressed_.notify_all();
 }
 
 bool PartWriter::Add(const char* data, std::size_t length) {
@@ -73,6 +116,7 @@ bool PartWriter::Add(const char* data, std::size_t length) {
     const std::size_t take = std::min(length, ring_.BlockSize() - filling_->length);
     std::memcpy(filling_->data + filling_->length, data, take);
     filling_->length += take;
+    given_ += take;
     data += take;
     length -= take;
     if (filling_->length == ring_.BlockSize()) HandOn();
@@ -87,11 +131,36 @@ void PartWriter::HandOn() {
   handedOn_ = std::chrono::steady_clock::now();
 }
 
-int PartWriter::Flush() {
+bool PartWriter::Failed() const { return writeError_ != 0 || readError_ != 0 || shrank_; }
+
+bool PartWriter::Await(bool hashedToo, const std::atomic<bool>* cancel) {
   if (filling_ && filling_->length > 0) HandOn();
-  if (!thread_.joinable()) return ENOMEM;
-  ring_.Drain();
-  return error_;
+  if (!Ok()) return false;
+  std::unique_lock lock(mutex_);
+  const auto done = [&] {
+    return Failed() || (hashedToo ? hashed_.load() : written_.load()) == given_;
+  };
+  while (!done()) {
+    if (!cancel) {
+      progressed_.wait(lock, done);
+      break;
+    }
+    if (progressed_.wait_for(lock, kCancelLook, done)) break;
+    if (cancel->load()) return false;
+  }
+  return !Failed();
+}
+
+bool PartWriter::Flush() { return Await(false, nullptr); }
+
+bool PartWriter::Finish(const std::atomic<bool>& cancel) { return Await(true, &cancel); }
+
+std::string PartWriter::Failure(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  if (writeError_ != 0) return "cannot write " + name + ": " + std::generic_category().message(writeError_);
+  if (!Ok()) return "cannot start writing " + name;
+  return "cannot read " + name + ": " +
+         (shrank_ ? std::string("it shrank") : std::generic_category().message(readError_));
 }
 
 }  // namespace zendra::download

@@ -33,7 +33,6 @@ void BlockRing::Fill(Block* block) {
   {
     std::lock_guard lock(mutex_);
     full_.push_back(block);
-    ++unemptied_;
   }
   changed_.notify_all();
 }
@@ -46,15 +45,9 @@ void BlockRing::End() {
   changed_.notify_all();
 }
 
-bool BlockRing::Drain() {
+BlockRing::Block* BlockRing::Full(bool wait) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return closed_ || unemptied_ == 0; });
-  return !closed_;
-}
-
-BlockRing::Block* BlockRing::Full() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return closed_ || ended_ || !full_.empty(); });
+  if (wait) changed_.wait(lock, [this] { return closed_ || ended_ || !full_.empty(); });
   if (closed_ || full_.empty()) return nullptr;
   Block* block = full_.front();
   full_.pop_front();
@@ -65,7 +58,6 @@ void BlockRing::Emptied(Block* block) {
   {
     std::lock_guard lock(mutex_);
     empty_.push_back(block);
-    --unemptied_;
   }
   changed_.notify_all();
 }

@@ -33,12 +33,10 @@ class BlockRing {
   void Fill(Block* block);
   // Nothing more will be filled: the emptier gets what is there, then nullptr.
   void End();
-  // Waits until every block filled so far has been emptied; false when the ring closed first.
-  bool Drain();
 
   // The emptier's side: the next filled block, nullptr once the ring ended and is empty,
-  // or closed; then Emptied() it.
-  Block* Full();
+  // or closed (and, without `wait`, when none is filled now); then Emptied() it.
+  Block* Full(bool wait = true);
   void Emptied(Block* block);
 
   // Either side gives up: every wait ends, and both sides get nullptr from now on.
@@ -52,7 +50,6 @@ class BlockRing {
   std::condition_variable changed_;
   std::deque<Block*> empty_;
   std::deque<Block*> full_;
-  std::size_t unemptied_ = 0;  // filled, and not yet given back
   bool ended_ = false;
   bool closed_ = false;
 };

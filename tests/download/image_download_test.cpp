@@ -112,8 +112,8 @@ TEST_F(ImageDownloadTest, TakesUpWhatAPartHolds) {
     std::vector<std::string> asked;
   } cases[] = {
       {"half of it", Image(0, half), {}, static_cast<std::uint64_t>(half), {range}},
-      {"half, ranges ignored", Image(0, half), {.ignoreRanges = true},
-       static_cast<std::uint64_t>(half), {range}},
+      // Nothing of the part is in the image: the download says it started over.
+      {"half, ranges ignored", Image(0, half), {.ignoreRanges = true}, 0, {range}},
       {"all of it", Image(), {}, job_.size, {}},
       {"as long, but wrong", garbage, {}, 0, {"-"}},
       {"longer than the image", Image() + "tail", {}, 0, {"-"}},
