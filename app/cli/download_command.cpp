@@ -139,7 +139,7 @@ int DownloadFile(const Invocation& invocation, CommandContext& context, const Fi
     ProgressLine progress(context.err, context.errIsTerminal);
     auto running =
         std::async(std::launch::async, [&] { return download::DownloadImage(job, control); });
-    // The speed counts from the first look, past most of a part read back from disk.
+    // The speed counts from the first look, past a part found from an earlier download.
     std::optional<std::pair<std::chrono::steady_clock::time_point, std::uint64_t>> origin;
     while (running.wait_for(kProgressInterval) != std::future_status::ready) {
       const auto now = std::chrono::steady_clock::now();

@@ -38,10 +38,9 @@ int WriteAll(int fd, const unsigned char* data, std::size_t length, std::uint64_
 }  // namespace
 
 PartWriter::PartWriter(int fd, std::uint64_t kept, verify::Sha1Digest& sha1,
-                       std::atomic<std::uint64_t>& hashed) noexcept
-    : fd_(fd), sha1_(sha1), hashed_(hashed), ring_(kBlockSize, kBlocks), given_(kept),
-      written_(kept) {
-  hashed_ = 0;
+                       std::atomic<std::uint64_t>& written) noexcept
+    : fd_(fd), sha1_(sha1), written_(written), ring_(kBlockSize, kBlocks), given_(kept) {
+  written_ = kept;
   if (!ring_.Ok()) return;
   try {
     thread_ = std::thread([this] { Work(); });

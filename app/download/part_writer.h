@@ -21,10 +21,10 @@ namespace zendra::download {
 // that a resumed download fetches while it rehashes.
 class PartWriter {
  public:
-  // The part `fd` holds `kept` bytes, which `sha1` (fresh) does not hold yet; `hashed`
-  // counts the bytes in the digest. The digest is the writer's until Finish() returns 0.
+  // The part `fd` holds `kept` bytes, which `sha1` (fresh) does not hold yet; `written`
+  // counts the bytes in the part. The digest is the writer's until Finish() returns true.
   PartWriter(int fd, std::uint64_t kept, verify::Sha1Digest& sha1,
-             std::atomic<std::uint64_t>& hashed) noexcept;
+             std::atomic<std::uint64_t>& written) noexcept;
   // Writes what it was given, leaves the digest where it stands, and stops.
   ~PartWriter();
   PartWriter(const PartWriter&) = delete;
@@ -53,7 +53,7 @@ class PartWriter {
 
   const int fd_;
   verify::Sha1Digest& sha1_;
-  std::atomic<std::uint64_t>& hashed_;
+  std::atomic<std::uint64_t>& written_;
   verify::BlockRing ring_;
 
   // The adding side's own.
@@ -63,7 +63,7 @@ class PartWriter {
 
   mutable std::mutex mutex_;
   std::condition_variable progressed_;
-  std::atomic<std::uint64_t> written_;
+  std::atomic<std::uint64_t> hashed_{0};
   std::atomic<bool> stopping_{false};
   int writeError_ = 0;  // under mutex_, like the two below
   int readError_ = 0;

@@ -61,7 +61,7 @@ class PartWriterTest : public ::testing::Test {
   fs::path dir_;
   verify::FileDescriptor file_{-1};
   verify::Sha1Digest sha1_;
-  std::atomic<std::uint64_t> hashed_{0};
+  std::atomic<std::uint64_t> written_{0};
   std::atomic<bool> cancel_{false};
 };
 
@@ -82,12 +82,12 @@ TEST_F(PartWriterTest, HashesWhatWasKeptThenWhatCame) {
     const std::string kept = Bytes(c.kept, 1);
     const std::string came = Bytes(c.came, 2);
     sha1_.Restart();
-    PartWriter writer(Open(kept), kept.size(), sha1_, hashed_);
+    PartWriter writer(Open(kept), kept.size(), sha1_, written_);
     ASSERT_TRUE(writer.Ok());
     AddInPieces(writer, came);
     ASSERT_TRUE(writer.Finish(cancel_)) << c.what << ": " << writer.Failure("zd.iso.part");
     EXPECT_EQ(sha1_.Finish(), Sha1Of(kept + came)) << c.what;
-    EXPECT_EQ(hashed_, kept.size() + came.size()) << c.what;
+    EXPECT_EQ(written_, kept.size() + came.size()) << c.what;
     EXPECT_TRUE(Contents() == kept + came) << c.what;
   }
 }
@@ -96,7 +96,7 @@ TEST_F(PartWriterTest, WritesWhatCameWhenStoppedBeforeTheDigestCaughtUp) {
   const std::string kept = Bytes(16 * (1 << 20), 3);
   const std::string came = Bytes(1 << 20, 4);
   {
-    PartWriter writer(Open(kept), kept.size(), sha1_, hashed_);
+    PartWriter writer(Open(kept), kept.size(), sha1_, written_);
     AddInPieces(writer, came);
   }
   EXPECT_TRUE(Contents() == kept + came);
@@ -105,14 +105,14 @@ TEST_F(PartWriterTest, WritesWhatCameWhenStoppedBeforeTheDigestCaughtUp) {
 TEST_F(PartWriterTest, SaysWhyThePartFailed) {
   // A part that shrank under the download: its rehash comes short.
   {
-    PartWriter writer(Open(Bytes(1000, 5)), 5000, sha1_, hashed_);
+    PartWriter writer(Open(Bytes(1000, 5)), 5000, sha1_, written_);
     EXPECT_FALSE(writer.Finish(cancel_));
     EXPECT_EQ(writer.Failure("zd.iso.part"), "cannot read zd.iso.part: it shrank");
   }
   // A full disk.
   const verify::FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_GE(full.Get(), 0);
-  PartWriter writer(full.Get(), 0, sha1_, hashed_);
+  PartWriter writer(full.Get(), 0, sha1_, written_);
   const std::string block = Bytes(1 << 20, 6);
   EXPECT_TRUE(writer.Add(block.data(), block.size()));
   EXPECT_FALSE(writer.Flush());
