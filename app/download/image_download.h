@@ -35,9 +35,10 @@ struct DownloadResult {
 std::string PartPath(const std::string& path);
 
 // Fetches the image into PATH.part, hashing its bytes in order as they arrive, and moves
-// it to PATH once its size and digest are the catalogue's. A part found there is hashed
-// and the rest asked for; a broken-off answer is taken up where it stopped, a few times.
-// `control` carries the bytes done of the size and a cancel, seen within 50 ms; a
+// it to PATH once its size and digest are the catalogue's. The rest of a part found there
+// is asked for at once, while the part is hashed again; a broken-off answer is taken up
+// where it stopped, a few times. `control` carries the bytes in the part of the size and
+// a cancel, seen within 50 ms; a
 // cancelled or failed download leaves the part for the next one. Never throws.
 DownloadResult DownloadImage(const DownloadJob& job, verify::HashControl& control) noexcept;
 
