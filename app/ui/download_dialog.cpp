@@ -28,7 +28,6 @@ DownloadDialog::DownloadDialog(download::DownloadJob job, Done onDone, QWidget* 
   connect(this, &QProgressDialog::canceled, this, &DownloadDialog::Stop);
   connect(&ticker_, &QTimer::timeout, this, &DownloadDialog::ShowProgress);
   ticker_.start(kProgressTickMilliseconds);
-  clock_.start();
   worker_ = std::make_unique<verify::FileHasher>(
       [job = job_, result = result_](verify::HashControl& control) {
         *result = download::DownloadImage(job, control);
@@ -52,13 +51,19 @@ void DownloadDialog::ShowProgress() {
   if (!worker_) return;
   const double done = static_cast<double>(worker_->BytesDone());
   const double total = static_cast<double>(job_.size);
-  const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
+  // The speed counts from the first bytes seen in the part, past any found there from an
+  // earlier download.
+  if (!clock_.isValid() && done > 0) {
+    clock_.start();
+    doneAtStart_ = done;
+  }
+  const double seconds = clock_.isValid() ? static_cast<double>(clock_.elapsed()) / 1000.0 : 0;
   if (total > 0) setValue(static_cast<int>(done / total * kProgressSteps));
   QString text = QString::fromUtf8("正在下载 %1…\n%2 / %3")
                      .arg(QFileInfo(QString::fromStdString(job_.path)).fileName(),
                           ByteCount(done), ByteCount(total));
-  if (seconds > 0.5 && done > 0) {
-    const double perSecond = done / seconds;
+  if (seconds > 0.5 && done > doneAtStart_) {
+    const double perSecond = (done - doneAtStart_) / seconds;
     text += QString::fromUtf8("，每秒 %1，剩余 %2")
                 .arg(ByteCount(perSecond))
                 .arg(Duration(static_cast<qint64>((total - done) / perSecond)));

@@ -33,7 +33,8 @@ class DownloadDialog : public QProgressDialog {
   download::DownloadJob job_;
   Done onDone_;
   QTimer ticker_;
-  QElapsedTimer clock_;
+  QElapsedTimer clock_;  // since the first bytes seen in the part
+  double doneAtStart_ = 0;
   // Written by the worker before it hands over; read on the window's thread after.
   std::shared_ptr<download::DownloadResult> result_;
   std::unique_ptr<verify::FileHasher> worker_;
