@@ -10,10 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "app/ui/file_check_dialog.h"
+#include "bench/support/repaint_canvas.h"
 #include "platform/window/window_testing.h"
 
 namespace {
@@ -48,40 +47,17 @@ std::string BenchFile(std::uint64_t& bytes) {
   return path;
 }
 
-class Canvas : public QWidget {
- public:
-  int paints = 0;
-  qint64 longestGap = 0;
-  QElapsedTimer sinceLast;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), paints % 2 ? Qt::white : Qt::lightGray);
-    if (sinceLast.isValid()) longestGap = std::max(longestGap, sinceLast.elapsed());
-    sinceLast.start();
-    ++paints;
-  }
-};
-
 void RepaintWhileHashing(benchmark::State& state) {
   std::uint64_t bytes = 0;
   const std::string path = BenchFile(bytes);
   for (auto _ : state) {
-    Canvas window;
-    window.resize(890, 400);
-    window.show();
-    QTimer ask;
-    QObject::connect(&ask, &QTimer::timeout, &window, [&window] { window.update(); });
-    ask.start(10);
+    zendra::bench::RepaintCanvas window;
 
     bool done = false;
     zendra::ScopedMessageBoxInterceptor quiet([](QMessageBox&) {});
     QElapsedTimer clock;
     clock.start();
-    window.paints = 0;
-    window.longestGap = 0;
-    window.sinceLast.invalidate();
+    window.Restart();
     auto* dialog = new zendra::FileCheckDialog(
         QString::fromStdString(path), {{std::string(40, '0'), 1}},
         [&done](const zendra::verify::Verdict&) { done = true; }, &window);
