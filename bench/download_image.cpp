@@ -1,12 +1,14 @@
 // A download checked as it arrives against the usual two steps, over the sample site on
 // loopback and through a relay with a network's round trip, in one run:
 //   bench_download_image [--size-class 0..3] [--runs R] [--dir PATH] [--round-trip-ms N]
+//                        [--rate-mbit N]
 // Each round, in alternating order: `zendra download` of one image; `zendra link` for the
 // same row, `curl -o` of its link, then `sha1sum` of the file. Then a download killed half
 // way is run again, against what it must cost: the rehash of the part it left (`zendra
 // verify` of it) plus the look-up and `curl -r` of the rest. The disk is synced before each
 // command, so that none pays for another's writes. Size class 3 is a 1 GiB image; the
-// relay's round trip is 20 ms unless told (0 leaves the relay out).
+// relay's round trip is 20 ms unless told (0 leaves the relay out). The relay runs twice:
+// as fast as it goes, then as a 1 Gbit/s link (--rate-mbit; 0 leaves that run out).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,6 +43,7 @@ struct Options {
   int runs = 3;
   fs::path dir = "/var/tmp/zendra-download-bench";
   int roundTripMs = 20;
+  int rateMbit = 1000;  // of the second relay; 0 leaves it out
 };
 
 struct Timed {
@@ -208,6 +211,7 @@ int main(int argc, char** argv) {
     if (name == "--runs") options.runs = std::stoi(argv[i + 1]);
     if (name == "--dir") options.dir = argv[i + 1];
     if (name == "--round-trip-ms") options.roundTripMs = std::stoi(argv[i + 1]);
+    if (name == "--rate-mbit") options.rateMbit = std::stoi(argv[i + 1]);
   }
   const fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
   const fs::path zendra = self / "zendra";
@@ -222,13 +226,21 @@ int main(int argc, char** argv) {
   zendra::site::SampleSite site({{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}});
   if (!site.Start()) return 1;
   if (!Measure(options, zendra, size, site.BaseUrl(), "loopback")) return 1;
-  if (options.roundTripMs > 0) {
-    zendra::bench::DelayProxy relay(site.Port(), std::chrono::milliseconds(options.roundTripMs));
+  // Through the relay as fast as it goes, where the two processors are what limits the
+  // pace; then at a link's rate, where the network does, as it does for most users.
+  std::vector<int> rates;
+  if (options.roundTripMs > 0) rates.push_back(0);
+  if (options.roundTripMs > 0 && options.rateMbit > 0) rates.push_back(options.rateMbit);
+  for (const int rate : rates) {
+    zendra::bench::DelayProxy relay(site.Port(), std::chrono::milliseconds(options.roundTripMs),
+                                    static_cast<std::uint64_t>(rate) * 1'000'000);
     if (!relay.Start(0)) return 1;
     const std::string relayed = "https://127.0.0.1:" + std::to_string(relay.Port()) + "/";
     site.SetLinkBase(relayed);
-    const bool measured = Measure(options, zendra, size, relayed,
-                                  "relay, " + std::to_string(options.roundTripMs) + " ms round trip");
+    const bool measured = Measure(
+        options, zendra, size, relayed,
+        "relay, " + std::to_string(options.roundTripMs) + " ms round trip" +
+            (rate > 0 ? ", " + std::to_string(rate) + " Mbit/s" : std::string()));
     site.SetLinkBase({});
     if (!measured) return 1;
   }

@@ -20,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 // How long before a chunk is due the relay stops sleeping: about a wake-up's lateness.
 constexpr auto kAwake = std::chrono::microseconds(200);
+// A rated link's queue: what the relay holds before it stops reading.
+constexpr std::size_t kLinkQueue = std::size_t{4} << 20;
 
 struct Chunk {
   Clock::time_point due;
@@ -38,14 +40,17 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 // One direction of a connection: reads whatever arrives, passes each chunk on once its
 // hold is over, and half-closes the far side after the last one. Nothing read before
-// `notBefore` counts as sent earlier than that.
-void Pump(int from, int to, std::chrono::microseconds hold, Clock::time_point notBefore,
-          int stopFd) {
+// `notBefore` counts as sent earlier than that. With `bitsPerSecond`, a chunk's hold
+// starts once the link has carried the chunks before it and the chunk itself.
+void Pump(int from, int to, std::chrono::microseconds hold, std::uint64_t bitsPerSecond,
+          Clock::time_point notBefore, int stopFd) {
   // The kernel may wake a sleeper up to its timer slack late (50 us by default); the
   // last stretch before a chunk is due is waited out awake. Both keep the relay's own
   // delay out of the round trip it stands for.
   ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::deque<Chunk> inFlight;
+  std::size_t queued = 0;
+  Clock::time_point linkFree;
   bool open = true;
   char buffer[65536];
   while (open || !inFlight.empty()) {
@@ -62,6 +67,7 @@ void Pump(int from, int to, std::chrono::microseconds hold, Clock::time_point no
     const auto sendBy = inFlight.size() > 1 ? now + kAwake : now;
     while (!inFlight.empty() && inFlight.front().due <= sendBy) {
       if (!WriteAll(to, inFlight.front().bytes)) return;
+      queued -= inFlight.front().bytes.size();
       inFlight.pop_front();
     }
     if (!open && inFlight.empty()) break;
@@ -76,16 +82,24 @@ void Pump(int from, int to, std::chrono::microseconds hold, Clock::time_point no
       wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
       timeout = &wait;
     }
-    pollfd fds[2] = {{from, static_cast<short>(open ? POLLIN : 0), 0}, {stopFd, POLLIN, 0}};
+    const bool reading = open && (bitsPerSecond == 0 || queued < kLinkQueue);
+    pollfd fds[2] = {{from, static_cast<short>(reading ? POLLIN : 0), 0}, {stopFd, POLLIN, 0}};
     if (::ppoll(fds, 2, timeout, nullptr) < 0) return;
     if (fds[1].revents != 0) return;
-    if (open && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (reading && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
       if (n <= 0) {
         open = false;
       } else {
-        const auto sent = std::max(Clock::now(), notBefore);
+        auto sent = std::max(Clock::now(), notBefore);
+        if (bitsPerSecond > 0) {
+          linkFree = std::max(linkFree, sent) +
+                     std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
+                         static_cast<std::uint64_t>(n) * 8 * 1'000'000'000 / bitsPerSecond));
+          sent = linkFree;
+        }
         inFlight.push_back({sent + hold, std::string(buffer, static_cast<std::size_t>(n))});
+        queued += static_cast<std::size_t>(n);
       }
     }
   }
@@ -113,8 +127,9 @@ void NoDelay(int fd) {
 
 }  // namespace
 
-DelayProxy::DelayProxy(int targetPort, std::chrono::microseconds roundTrip)
-    : targetPort_(targetPort), halfTrip_(roundTrip / 2) {}
+DelayProxy::DelayProxy(int targetPort, std::chrono::microseconds roundTrip,
+                       std::uint64_t bitsPerSecond)
+    : targetPort_(targetPort), halfTrip_(roundTrip / 2), bitsPerSecond_(bitsPerSecond) {}
 
 DelayProxy::~DelayProxy() { Stop(); }
 
@@ -177,8 +192,9 @@ void DelayProxy::Relay(int client) {
   if (server >= 0) {
     NoDelay(client);
     NoDelay(server);
-    std::thread back([&] { Pump(server, client, halfTrip_, Clock::time_point(), stopPipe_[0]); });
-    Pump(client, server, halfTrip_, connected, stopPipe_[0]);
+    std::thread back(
+        [&] { Pump(server, client, halfTrip_, bitsPerSecond_, Clock::time_point(), stopPipe_[0]); });
+    Pump(client, server, halfTrip_, bitsPerSecond_, connected, stopPipe_[0]);
     back.join();
     ::close(server);
   }
