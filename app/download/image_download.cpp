@@ -464,13 +464,22 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
     return Failure("cannot empty " + BaseName(part) + ": " + ErrorText(errno));
   Download download(job, control, file.Get(), found > job.size ? 0 : found);
   if (!download.CanWrite()) return Failure("cannot start writing " + BaseName(part));
+  // A download that ends short leaves the part as it stands on disk, which holds less
+  // than came when the disk failed.
+  const auto leftAsPart = [&](DownloadResult ended) {
+    struct stat now {};
+    ended.bytes = ::fstat(file.Get(), &now) == 0 ? static_cast<std::uint64_t>(now.st_size)
+                                                 : download.Bytes();
+    ended.resumedAt = download.ResumedAt();
+    return ended;
+  };
   const auto stopped = [&](std::string reason) {
-    if (!download.Cancelled()) return Failure(std::move(reason), download.Bytes());
-    DownloadResult cancelled;
-    cancelled.status = DownloadStatus::Cancelled;
-    cancelled.bytes = download.Bytes();
-    cancelled.resumedAt = download.ResumedAt();
-    return cancelled;
+    DownloadResult ended = Failure(std::move(reason));
+    if (download.Cancelled()) {
+      ended.status = DownloadStatus::Cancelled;
+      ended.reason.clear();
+    }
+    return leftAsPart(std::move(ended));
   };
   std::string digest, reason;
   // A part as long as the image either is the image or must come again.
@@ -481,10 +490,7 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   DownloadResult result;
   if (download.Bytes() < job.size) {
     result = download.Fetch();
-    if (result.status != DownloadStatus::Complete) {
-      result.resumedAt = download.ResumedAt();
-      return result;
-    }
+    if (result.status != DownloadStatus::Complete) return leftAsPart(std::move(result));
     if (!download.Digest(digest, reason)) return stopped(reason);
   }
   result.resumedAt = download.ResumedAt();

@@ -1,7 +1,9 @@
 #include "app/download/image_download.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +284,29 @@ TEST_F(ImageDownloadTest, ACancelKeepsThePart) {
   EXPECT_GT(result.bytes, 0u);
   EXPECT_EQ(fs::file_size(Part()), result.bytes);
   EXPECT_FALSE(fs::exists(job_.path));
+}
+
+// The part holds less than came when the disk fills up; what is said to be kept is what
+// it holds, for the next download goes on from there.
+TEST_F(ImageDownloadTest, AFullDiskSaysWhatThePartHolds) {
+  constexpr rlim_t kRoom = 300'000;
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  rlimit room = was;
+  room.rlim_cur = kRoom;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &room), 0);
+  const DownloadResult result = Download();
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::sigaction(SIGXFSZ, &before, nullptr);
+
+  EXPECT_EQ(result.status, DownloadStatus::Failed);
+  EXPECT_EQ(result.reason, "cannot write " + std::string(kName) + ".part: File too large");
+  EXPECT_EQ(result.bytes, kRoom);
+  EXPECT_EQ(fs::file_size(Part()), kRoom);
+  EXPECT_TRUE(ReadFile(Part()) == Image(0, kRoom));
 }
 
 }  // namespace
