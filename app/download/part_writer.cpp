@@ -44,15 +44,42 @@ PartWriter::PartWriter(int fd, std::uint64_t kept, verify::Sha1Digest& sha1,
   if (!ring_.Ok()) return;
   try {
     thread_ = std::thread([this] { Work(); });
+    diskStarter_ = std::thread([this] { StartDisk(); });
   } catch (...) {
+    if (thread_.joinable()) {
+      ring_.Close();
+      thread_.join();
+    }
   }
 }
 
 PartWriter::~PartWriter() {
   if (filling_ && filling_->length > 0) HandOn();
-  stopping_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  progressed_.notify_all();
   ring_.End();
   if (thread_.joinable()) thread_.join();
+  if (diskStarter_.joinable()) diskStarter_.join();
+}
+
+void PartWriter::StartDisk() {
+  // Behind the writer, so that it never waits for the disk's queue: asking the disk to
+  // take a range can block for as long as the queue is full.
+  std::uint64_t started = 0;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    progressed_.wait(lock, [&] { return stopping_ || written_ > started; });
+    if (stopping_) return;
+    const std::uint64_t upTo = written_;
+    lock.unlock();
+    ::sync_file_range(fd_, static_cast<off_t>(started), static_cast<off_t>(upTo - started),
+                      SYNC_FILE_RANGE_WRITE);
+    started = upTo;
+    lock.lock();
+  }
 }
 
 void PartWriter::Work() {
@@ -67,10 +94,6 @@ void PartWriter::Work() {
         writeError_ = error;
         break;
       }
-      // Starts the disk on these bytes now, so that the sync before the part is moved
-      // into place finds little left to wait for.
-      ::sync_file_range(fd_, static_cast<off_t>(written), static_cast<off_t>(block->length),
-                        SYNC_FILE_RANGE_WRITE);
       if (!behind) {
         sha1_.Add(block->data, block->length);
         hashed += block->length;

@@ -45,6 +45,9 @@ class PartWriter {
 
  private:
   void Work();
+  // Starts the disk on what was written, so that the sync before the part is moved into
+  // place finds little left to wait for.
+  void StartDisk();
   void HandOn();
   // Waits until every byte given is written (and, with `hashedToo`, hashed), the part
   // failed, or `cancel`; true in the first case.
@@ -64,11 +67,12 @@ class PartWriter {
   mutable std::mutex mutex_;
   std::condition_variable progressed_;
   std::atomic<std::uint64_t> hashed_{0};
-  std::atomic<bool> stopping_{false};
+  std::atomic<bool> stopping_{false};  // set under mutex_, for the waits on progressed_
   int writeError_ = 0;  // under mutex_, like the two below
   int readError_ = 0;
   bool shrank_ = false;
   std::thread thread_;
+  std::thread diskStarter_;
 };
 
 }  // namespace zendra::download
