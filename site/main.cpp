@@ -5,7 +5,8 @@
 // close (a close notice and the end), 408 (an answer "408 Request Timeout", then the end),
 // unasked (an answer nobody asked for) or close-notice (the notice alone; still reading).
 // --fail-details N answers the N-th file details request with status 500, so that the
-// list breaks off there.
+// list breaks off there. --link-base URL starts the download links with URL instead of the
+// site's own address (a relay in front of the site, say).
 #include <signal.h>
 
 #include <cstdio>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   zendra::site::IdleFault idleFault = zendra::site::IdleFault::None;
   int idleMs = 5000;
   int failDetails = 0;
+  std::string linkBase;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--port") == 0 && hasValue &&
@@ -70,11 +72,13 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--fail-details") == 0 && hasValue &&
                ReadNumber(argv[i + 1], 1, 100000, failDetails)) {
       ++i;
+    } else if (std::strcmp(argv[i], "--link-base") == 0 && hasValue) {
+      linkBase = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: zendra-site [--port N] [--latency-ms N] [--first-files N]"
                    " [--idle-fault close|408|unasked|close-notice] [--idle-ms N]"
-                   " [--fail-details N]\n");
+                   " [--fail-details N] [--link-base URL]\n");
       return 2;
     }
   }
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
   if (firstFiles > 0) SetFirstFileCount(catalogue, static_cast<std::size_t>(firstFiles));
   zendra::site::SampleSite site(std::move(catalogue));
   site.SetLatency(std::chrono::milliseconds(latency));
+  if (!linkBase.empty()) site.SetLinkBase(linkBase);
   if (failDetails > 0) site.FailDetails(failDetails, zendra::site::DetailsFault::Fail);
   // A plausible answer of the catalogue's, as a confused site would send it.
   site.SetIdleFault(idleFault, std::chrono::milliseconds(idleMs),
