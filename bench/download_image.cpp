@@ -17,14 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/delay_proxy.h"
@@ -79,7 +78,8 @@ bool KillOnceItHolds(std::vector<std::string> argv, const fs::path& part, std::u
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+  const int spawned =
+      ::posix_spawn(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   std::error_code error;
@@ -114,8 +114,8 @@ bool Measure(const Options& options, const fs::path& zendra, std::int64_t size,
   const fs::path part = ours.string() + ".part";
   const fs::path theirs = options.dir / "curl.iso";
   const std::string pick = " --file 1 --base-url=" + url;
-  const std::string download = Quote(zendra) + " download" + pick + " --output " +
-                               Quote(options.dir) + " > /dev/null";
+  const std::string download =
+      Quote(zendra) + " download" + pick + " --output " + Quote(options.dir) + " > /dev/null";
 
   std::printf("%s: image %lld bytes (%.1f MiB), %d rounds, load %s\n", label.c_str(),
               static_cast<long long>(size), static_cast<double>(size) / (1 << 20), options.runs,
@@ -160,8 +160,8 @@ bool Measure(const Options& options, const fs::path& zendra, std::int64_t size,
     const std::uintmax_t kept = fs::file_size(part);
     const Timed rehash = Run(Quote(zendra) + " verify " + Quote(part) + " --sha1 " +
                              std::string(40, '0') + " > /dev/null 2>&1");
-    const Timed rest = Run("curl -sk -r " + std::to_string(kept) + "- -o " + Quote(theirs) +
-                           " '" + link + "'");
+    const Timed rest =
+        Run("curl -sk -r " + std::to_string(kept) + "- -o " + Quote(theirs) + " '" + link + "'");
     fs::remove(theirs);
     const Timed resume = Run(download);
     if (whole.status != 0 || fetch.status != 0 || resume.status != 0 || rest.status != 0) {
@@ -172,13 +172,13 @@ bool Measure(const Options& options, const fs::path& zendra, std::int64_t size,
     const double plain = lookUp.seconds + fetch.seconds;
     const double twoSteps = plain + sum.seconds;
     const double bound = lookUp.seconds + rehash.seconds + rest.seconds;
-    std::printf("%-5d %7.3f %7.3f %9.3f %8.3f %8.3f %9.3f %11.3f | %7.1f %8.3f %8.3f %10.3f %9.3f\n",
-                round + 1, lookUp.seconds, fetch.seconds, sum.seconds, twoSteps, whole.seconds,
-                whole.seconds / plain, whole.seconds / twoSteps,
-                static_cast<double>(kept) / (1 << 20), rehash.seconds, rest.seconds, bound,
-                resume.seconds);
-    const double measured[kFigures] = {lookUp.seconds, fetch.seconds, sum.seconds, whole.seconds,
-                                       rehash.seconds, rest.seconds, resume.seconds};
+    std::printf(
+        "%-5d %7.3f %7.3f %9.3f %8.3f %8.3f %9.3f %11.3f | %7.1f %8.3f %8.3f %10.3f %9.3f\n",
+        round + 1, lookUp.seconds, fetch.seconds, sum.seconds, twoSteps, whole.seconds,
+        whole.seconds / plain, whole.seconds / twoSteps, static_cast<double>(kept) / (1 << 20),
+        rehash.seconds, rest.seconds, bound, resume.seconds);
+    const double measured[kFigures] = {lookUp.seconds, fetch.seconds, sum.seconds,   whole.seconds,
+                                       rehash.seconds, rest.seconds,  resume.seconds};
     for (int i = 0; i < kFigures; ++i) figures[i].push_back(measured[i]);
   }
   const double mib = static_cast<double>(size) / (1 << 20);
@@ -189,12 +189,13 @@ bool Measure(const Options& options, const fs::path& zendra, std::int64_t size,
     }
     // Our transfer alone: the download less a look-up as long as link's.
     const double transfer = f[kOurs] - f[kLink];
-    std::printf("%s: curl %.0f MiB/s, ours %.0f MiB/s past its look-up (%.3f x curl); ours %.3f x"
-                " (link + curl), %.3f x (link + curl + sha1sum); resume %.3f x (link + rehash +"
-                " curl -r of the rest)\n",
-                best ? "best  " : "median", mib / f[kCurl], mib / transfer, f[kCurl] / transfer,
-                f[kOurs] / (f[kLink] + f[kCurl]), f[kOurs] / (f[kLink] + f[kCurl] + f[kSum]),
-                f[kResume] / (f[kLink] + f[kRehash] + f[kRest]));
+    std::printf(
+        "%s: curl %.0f MiB/s, ours %.0f MiB/s past its look-up (%.3f x curl); ours %.3f x"
+        " (link + curl), %.3f x (link + curl + sha1sum); resume %.3f x (link + rehash +"
+        " curl -r of the rest)\n",
+        best ? "best  " : "median", mib / f[kCurl], mib / transfer, f[kCurl] / transfer,
+        f[kOurs] / (f[kLink] + f[kCurl]), f[kOurs] / (f[kLink] + f[kCurl] + f[kSum]),
+        f[kResume] / (f[kLink] + f[kRehash] + f[kRest]));
   }
   fs::remove(ours);
   fs::remove(theirs);
@@ -237,10 +238,10 @@ int main(int argc, char** argv) {
     if (!relay.Start(0)) return 1;
     const std::string relayed = "https://127.0.0.1:" + std::to_string(relay.Port()) + "/";
     site.SetLinkBase(relayed);
-    const bool measured = Measure(
-        options, zendra, size, relayed,
-        "relay, " + std::to_string(options.roundTripMs) + " ms round trip" +
-            (rate > 0 ? ", " + std::to_string(rate) + " Mbit/s" : std::string()));
+    const bool measured =
+        Measure(options, zendra, size, relayed,
+                "relay, " + std::to_string(options.roundTripMs) + " ms round trip" +
+                    (rate > 0 ? ", " + std::to_string(rate) + " Mbit/s" : std::string()));
     site.SetLinkBase({});
     if (!measured) return 1;
   }

@@ -195,9 +195,10 @@ int main(int argc, char** argv) {
                 Median(ours) / Median(theirs));
     if (!cold) {
       if (const double limit = OpensslRate(); limit > 0) {
-        std::printf("openssl speed -evp sha1 (16 KiB blocks, in memory): %.1f MiB/s; ours cached"
-                    " %.3f x that\n",
-                    limit, Median(ours) / limit);
+        std::printf(
+            "openssl speed -evp sha1 (16 KiB blocks, in memory): %.1f MiB/s; ours cached"
+            " %.3f x that\n",
+            limit, Median(ours) / limit);
       }
     }
   }

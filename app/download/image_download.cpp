@@ -84,8 +84,11 @@ class Download {
   // The part `fd` holds `kept` bytes of an earlier download: they are hashed again while
   // the rest comes.
   Download(const DownloadJob& job, verify::HashControl& control, int fd, std::uint64_t kept)
-      : job_(job), control_(control), fd_(fd),
-        writer_(new (std::nothrow) PartWriter(fd, kept, sha1_, control.done)), bytes_(kept),
+      : job_(job),
+        control_(control),
+        fd_(fd),
+        writer_(new (std::nothrow) PartWriter(fd, kept, sha1_, control.done)),
+        bytes_(kept),
         resumedAt_(kept) {}
 
   bool CanWrite() const noexcept { return writer_ && writer_->Ok(); }
@@ -119,7 +122,7 @@ class Download {
   CURL* easy_ = nullptr;  // of the attempt under way
   verify::Sha1Digest sha1_;
   std::unique_ptr<PartWriter> writer_;  // writes and hashes the part, with sha1_
-  std::uint64_t bytes_ = 0;  // came so far: in the part, or on their way to it
+  std::uint64_t bytes_ = 0;             // came so far: in the part, or on their way to it
   std::uint64_t resumedAt_ = 0;
   std::string validator_;  // the first answer's ETag or Last-Modified
 
@@ -468,8 +471,8 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   // than came when the disk failed.
   const auto leftAsPart = [&](DownloadResult ended) {
     struct stat now {};
-    ended.bytes = ::fstat(file.Get(), &now) == 0 ? static_cast<std::uint64_t>(now.st_size)
-                                                 : download.Bytes();
+    ended.bytes =
+        ::fstat(file.Get(), &now) == 0 ? static_cast<std::uint64_t>(now.st_size) : download.Bytes();
     ended.resumedAt = download.ResumedAt();
     return ended;
   };

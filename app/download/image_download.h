@@ -11,11 +11,11 @@ namespace zendra::download {
 
 // One image to fetch into place.
 struct DownloadJob {
-  std::string url;        // http or https; a redirect may not change the scheme
-  std::string sha1;       // the catalogue's digest, 40 hexadecimal digits
-  std::uint64_t size = 0; // the catalogue's size in bytes
-  std::string path;       // where the image ends up; it arrives beside it as PATH.part
-  bool replace = false;   // an existing file at path may be replaced
+  std::string url;         // http or https; a redirect may not change the scheme
+  std::string sha1;        // the catalogue's digest, 40 hexadecimal digits
+  std::uint64_t size = 0;  // the catalogue's size in bytes
+  std::string path;        // where the image ends up; it arrives beside it as PATH.part
+  bool replace = false;    // an existing file at path may be replaced
   // Each phase's bound: connecting, then each wait for the site's next bytes. A long
   // download is bounded by its stalls only, never by its total time.
   std::chrono::milliseconds phaseTimeout{15000};

@@ -47,6 +47,7 @@ PartWriter::PartWriter(int fd, std::uint64_t kept, verify::Sha1Digest& sha1,
     diskStarter_ = std::thread([this] { StartDisk(); });
   } catch (...) {
     if (thread_.joinable()) {
+      stopping_ = true;
       ring_.Close();
       thread_.join();
     }
@@ -107,7 +108,8 @@ void PartWriter::Work() {
         readError_ = ENOMEM;
         break;
       }
-      const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, written - hashed));
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, written - hashed));
       const ssize_t got = ::pread(fd_, readBack.get(), wanted, static_cast<off_t>(hashed));
       if (got <= 0) {
         if (got < 0 && errno == EINTR) continue;
@@ -179,7 +181,8 @@ bool PartWriter::Finish(const std::atomic<bool>& cancel) { return Await(true, &c
 
 std::string PartWriter::Failure(const std::string& name) const {
   std::lock_guard lock(mutex_);
-  if (writeError_ != 0) return "cannot write " + name + ": " + std::generic_category().message(writeError_);
+  if (writeError_ != 0)
+    return "cannot write " + name + ": " + std::generic_category().message(writeError_);
   if (!Ok()) return "cannot start writing " + name;
   return "cannot read " + name + ": " +
          (shrank_ ? std::string("it shrank") : std::generic_category().message(readError_));

@@ -68,7 +68,7 @@ class PartWriter {
   std::condition_variable progressed_;
   std::atomic<std::uint64_t> hashed_{0};
   std::atomic<bool> stopping_{false};  // set under mutex_, for the waits on progressed_
-  int writeError_ = 0;  // under mutex_, like the two below
+  int writeError_ = 0;                 // under mutex_, like the two below
   int readError_ = 0;
   bool shrank_ = false;
   std::thread thread_;

@@ -40,7 +40,8 @@ DownloadDialog::DownloadDialog(download::DownloadJob job, Done onDone, QWidget* 
       [this](const verify::HashResult&) {
         // From the worker: the window's thread takes over. The worker hands nothing over
         // once it is gone, before this dialog.
-        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Finish(); }, Qt::QueuedConnection);
       });
   ShowProgress();
 }
@@ -60,8 +61,8 @@ void DownloadDialog::ShowProgress() {
   const double seconds = clock_.isValid() ? static_cast<double>(clock_.elapsed()) / 1000.0 : 0;
   if (total > 0) setValue(static_cast<int>(done / total * kProgressSteps));
   QString text = QString::fromUtf8("正在下载 %1…\n%2 / %3")
-                     .arg(QFileInfo(QString::fromStdString(job_.path)).fileName(),
-                          ByteCount(done), ByteCount(total));
+                     .arg(QFileInfo(QString::fromStdString(job_.path)).fileName(), ByteCount(done),
+                          ByteCount(total));
   if (seconds > 0.5 && done > doneAtStart_) {
     const double perSecond = (done - doneAtStart_) / seconds;
     text += QString::fromUtf8("，每秒 %1，剩余 %2")

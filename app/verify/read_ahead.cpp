@@ -43,10 +43,9 @@ HashedRead HashAhead(int descriptor, Sha1Digest& sha1, HashControl& control, std
   const auto fillOne = [&] {
     BlockRing::Block* block = ring.Empty();
     if (!block) return false;
-    const bool more =
-        ReadBlock(descriptor, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                  blockSize, limit - asked)),
-                  *block);
+    const bool more = ReadBlock(
+        descriptor, static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, limit - asked)),
+        *block);
     asked += block->length;
     ring.Fill(block);
     return more;

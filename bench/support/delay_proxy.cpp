@@ -58,8 +58,7 @@ void Pump(int from, int to, std::chrono::microseconds hold, std::uint64_t bitsPe
     // A lone chunk (a request, an answer's last bytes) is waited out awake. Behind others, in
     // a stream, it goes with them up to kAwake early: waiting awake for each chunk of a
     // stream would take a whole processor from the programs being measured.
-    if (inFlight.size() == 1 && inFlight.front().due > now &&
-        inFlight.front().due - now < kAwake) {
+    if (inFlight.size() == 1 && inFlight.front().due > now && inFlight.front().due - now < kAwake) {
       while (Clock::now() < inFlight.front().due) {
       }
       now = Clock::now();
@@ -192,8 +191,9 @@ void DelayProxy::Relay(int client) {
   if (server >= 0) {
     NoDelay(client);
     NoDelay(server);
-    std::thread back(
-        [&] { Pump(server, client, halfTrip_, bitsPerSecond_, Clock::time_point(), stopPipe_[0]); });
+    std::thread back([&] {
+      Pump(server, client, halfTrip_, bitsPerSecond_, Clock::time_point(), stopPipe_[0]);
+    });
     Pump(client, server, halfTrip_, bitsPerSecond_, connected, stopPipe_[0]);
     back.join();
     ::close(server);

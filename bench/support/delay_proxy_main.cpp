@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rate-mbit") == 0) rate = value;
   }
   if (listen < 0 || target <= 0 || rtt < 0 || rate < 0) {
-    std::fprintf(stderr,
-                 "usage: bench_delay_proxy --listen PORT --target PORT --rtt-ms N [--rate-mbit M]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_delay_proxy --listen PORT --target PORT --rtt-ms N [--rate-mbit M]\n");
     return 2;
   }
   sigset_t stop;

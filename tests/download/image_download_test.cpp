@@ -290,7 +290,8 @@ TEST_F(ImageDownloadTest, ACancelKeepsThePart) {
 // it holds, for the next download goes on from there.
 TEST_F(ImageDownloadTest, AFullDiskSaysWhatThePartHolds) {
   constexpr rlim_t kRoom = 300'000;
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {};
+  struct sigaction before {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
   rlimit was{};
