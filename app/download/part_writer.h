@@ -17,7 +17,7 @@ namespace zendra::download {
 // Writes the part and takes its digest on a thread of its own, so that hashing and the
 // disk never hold up the reading of the connection: that thread only copies. Bytes are
 // hashed in order: from memory as they are written, or, while the digest is behind (a
-// part found on disk is hashed again first), read back from the file between writes, so
+// part found on disk must be hashed again), read back from the file between writes, so
 // that a resumed download fetches while it rehashes.
 class PartWriter {
  public:
