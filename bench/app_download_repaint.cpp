@@ -63,7 +63,7 @@ class ScratchFolder {
 // The sample site with one image of about 1 GiB, and a folder to fetch it into.
 struct Setting {
   ScratchFolder folder;
-  zendra::site::SampleSite site{OneImage()};
+  zendra::site::SampleSite site{zendra::site::OneImageCatalogue(kName, 3)};
   zendra::download::DownloadJob job;
   bool ok = false;
 
@@ -81,14 +81,6 @@ struct Setting {
     std::error_code error;
     fs::remove(job.path, error);
     fs::remove(Part(), error);
-  }
-
-  static zendra::site::Catalogue OneImage() {
-    const std::int64_t size = zendra::site::ImageSize(kName, 3);
-    zendra::site::CatalogueLanguage language{"l-1", "English", {}};
-    language.files.push_back(
-        {"f-1", kName, zendra::site::ImageSha1(kName, size), size, "2019-11-27"});
-    return {{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}};
   }
 };
 

@@ -221,10 +221,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::int64_t size = zendra::site::ImageSize(kName, options.sizeClass);
-  zendra::site::CatalogueLanguage language{"l-1", "English", {}};
-  language.files.push_back(
-      {"f-1", kName, zendra::site::ImageSha1(kName, size), size, "2019-11-27"});
-  zendra::site::SampleSite site({{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}});
+  zendra::site::SampleSite site(zendra::site::OneImageCatalogue(kName, options.sizeClass));
   if (!site.Start()) return 1;
   if (!Measure(options, zendra, size, site.BaseUrl(), "loopback")) return 1;
   // Through the relay as fast as it goes, where the two processors are what limits the

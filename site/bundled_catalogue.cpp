@@ -244,4 +244,12 @@ void SetFirstFileCount(Catalogue& catalogue, std::size_t count) {
   files.resize(count);
 }
 
+Catalogue OneImageCatalogue(std::string_view fileName, std::size_t sizeClass) {
+  const std::int64_t size = ImageSize(fileName, sizeClass);
+  const std::string name(fileName);
+  CatalogueLanguage language{"l-1", "English", {}};
+  language.files.push_back({"f-1", name, ImageSha1(name, size), size, "2019-11-27"});
+  return {{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}};
+}
+
 }  // namespace zendra::site

@@ -54,6 +54,10 @@ struct Catalogue {
 // The catalogue the site serves unless told otherwise: made-up products, deterministic.
 Catalogue BundledCatalogue();
 
+// One category, product and language holding one made-up image, `fileName`, of size class
+// `sizeClass` (see ImageSize) and with its right digest: what a download is tried on.
+Catalogue OneImageCatalogue(std::string_view fileName, std::size_t sizeClass);
+
 // Gives the first language of the first product of the first category exactly `count`
 // files (what start-up lists), made up like the others, so that a measurement can choose
 // the length of that list. Leaves a catalogue without such a language alone.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -84,8 +83,7 @@ HashResult HashDescriptorSha1(int descriptor, HashControl& control,
     Sha1Digest sha1;
     if (!sha1.Ok()) return Failure("SHA1 is not available");
     if (blockSize == 0) blockSize = kHashBlockSize;
-    const HashedRead read =
-        HashAhead(descriptor, sha1, control, std::numeric_limits<std::uint64_t>::max(), blockSize);
+    const HashedRead read = HashAhead(descriptor, sha1, control, blockSize);
     if (read.cancelled) return {HashStatus::Cancelled, {}, read.bytes, {}};
     if (read.error != 0) return Failure(ErrorText(read.error), read.bytes);
     std::string digest = sha1.Finish();

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -17,7 +16,6 @@ constexpr std::size_t kBlocksAhead = 4;
 
 // Reads one block of at most `wanted` bytes; false once there is nothing more to read.
 bool ReadBlock(int descriptor, std::size_t wanted, BlockRing::Block& block) {
-  if (wanted == 0) return false;
   ssize_t got = 0;
   do {
     got = ::read(descriptor, block.data, wanted);
@@ -29,7 +27,7 @@ bool ReadBlock(int descriptor, std::size_t wanted, BlockRing::Block& block) {
 
 }  // namespace
 
-HashedRead HashAhead(int descriptor, Sha1Digest& sha1, HashControl& control, std::uint64_t limit,
+HashedRead HashAhead(int descriptor, Sha1Digest& sha1, HashControl& control,
                      std::size_t blockSize) noexcept {
   HashedRead done;
   struct stat status {};
@@ -39,14 +37,10 @@ HashedRead HashAhead(int descriptor, Sha1Digest& sha1, HashControl& control, std
     done.error = ENOMEM;
     return done;
   }
-  std::uint64_t asked = 0;  // the filler's own
   const auto fillOne = [&] {
     BlockRing::Block* block = ring.Empty();
     if (!block) return false;
-    const bool more = ReadBlock(
-        descriptor, static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, limit - asked)),
-        *block);
-    asked += block->length;
+    const bool more = ReadBlock(descriptor, blockSize, *block);
     ring.Fill(block);
     return more;
   };

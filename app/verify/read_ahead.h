@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 #include "app/verify/file_sha1.h"
 #include "app/verify/sha1_digest.h"
@@ -14,13 +13,12 @@ struct HashedRead {
   bool cancelled = false;
 };
 
-// Adds to `sha1` what `descriptor` gives from where it stands, up to its end or `limit`
-// bytes, counting them in `control.done`, and stops between two blocks once
+// Adds to `sha1` what `descriptor` gives from where it stands to its end, counting the
+// bytes in `control.done`, and stops between two blocks once
 // `control.cancel` is seen. A regular file is read on a second thread a few blocks ahead
 // of the hashing, which hides the copy out of the page cache and the waits for the disk;
 // anything else is read in between, as a pipe's read may never come back.
 HashedRead HashAhead(int descriptor, Sha1Digest& sha1, HashControl& control,
-                     std::uint64_t limit = std::numeric_limits<std::uint64_t>::max(),
                      std::size_t blockSize = kHashBlockSize) noexcept;
 
 }  // namespace zendra::verify

@@ -30,13 +30,6 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr const char* kName = "zd_tools.iso";
 
-site::Catalogue OneImage() {
-  const std::int64_t size = site::ImageSize(kName, 0);
-  site::CatalogueLanguage language{"l-1", "English", {}};
-  language.files.push_back({"f-1", kName, site::ImageSha1(kName, size), size, "2019-11-27"});
-  return {{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}};
-}
-
 struct Shown {
   QString text;
   QMessageBox::Icon icon;
@@ -86,7 +79,7 @@ class FileListDownloadsTest : public testing::Test {
   QString Folder() const { return QString::fromStdString(folder_.string()); }
   fs::path Saved() const { return folder_ / kName; }
 
-  site::SampleSite site_{OneImage()};
+  site::SampleSite site_{site::OneImageCatalogue(kName, 0)};
   fs::path folder_;
   QTreeWidget list_;
   QLineEdit linkEdit_;

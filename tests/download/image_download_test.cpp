@@ -27,13 +27,6 @@ using std::chrono::milliseconds;
 
 constexpr const char* kName = "zd_tools.iso";
 
-site::Catalogue OneImage() {
-  const std::int64_t size = site::ImageSize(kName, 0);
-  site::CatalogueLanguage language{"l-1", "English", {}};
-  language.files.push_back({"f-1", kName, site::ImageSha1(kName, size), size, "2019-11-27"});
-  return {{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}};
-}
-
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -87,7 +80,7 @@ class ImageDownloadTest : public ::testing::Test {
     return asked;
   }
 
-  site::SampleSite site_{OneImage()};
+  site::SampleSite site_{site::OneImageCatalogue(kName, 0)};
   fs::path dir_;
   DownloadJob job_;
 };

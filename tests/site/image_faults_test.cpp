@@ -11,13 +11,6 @@ namespace {
 
 constexpr const char* kName = "zd_tools.iso";
 
-Catalogue OneImage() {
-  const std::int64_t size = ImageSize(kName, 0);
-  CatalogueLanguage language{"l-1", "English", {}};
-  language.files.push_back({"f-1", kName, ImageSha1(kName, size), size, "2019-11-27"});
-  return {{{"c-1", "Tools", {{"p-1", "Orbis Studio", {language}}}}}};
-}
-
 class ImageFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,7 +54,7 @@ class ImageFaultTest : public ::testing::Test {
     return found == answer.headers.end() ? std::string() : found->second;
   }
 
-  SampleSite site{OneImage()};
+  SampleSite site{OneImageCatalogue(kName, 0)};
   std::unique_ptr<httplib::SSLClient> client;
   const std::int64_t size = site.Content().categories[0].products[0].languages[0].files[0].size;
 };
