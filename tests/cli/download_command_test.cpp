@@ -1,6 +1,4 @@
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -198,41 +196,21 @@ TEST_F(DownloadCommandTest, ListsTheFilesForOtherTools) {
 TEST_F(DownloadCommandTest, AnInterruptKeepsThePartAndExitsWith130) {
   site_.SetImageFaults({.bytesPerSecond = 100'000});
   const std::string part = (dir_ / "zd_tools.iso.part").string();
-  const std::string program = (BinaryDir() / "zendra").string();
-  std::vector<std::string> storage{program, "download", "--file", "1", "--output", dir_.string(),
-                                   "--base-url=" + site_.BaseUrl()};
-  std::vector<char*> argv;
-  for (std::string& argument : storage) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = EnvironmentWithoutDisplay();
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(err[1]);
-  // Bytes in the part: the download is under way, its interrupt handler set.
-  std::error_code error;
-  while (fs::file_size(part, error) == 0 || error)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  kill(child, SIGINT);
-  const std::string message = ReadAll(err[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const CommandResult result = RunProgram(
+      {"download", "--file", "1", "--output", dir_.string(), "--base-url=" + site_.BaseUrl()},
+      false, nullptr, [&](pid_t child) {
+        // Bytes in the part: the download is under way, its interrupt handler set.
+        std::error_code error;
+        while (fs::file_size(part, error) == 0 || error)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(child, SIGINT);
+      });
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.out, "");
   const auto kept = fs::file_size(part);
   EXPECT_GT(kept, 0u);
-  EXPECT_EQ(message, "zendra: interrupted; " + part + " keeps " + std::to_string(kept) +
-                         " bytes; the next download goes on from there\n");
+  EXPECT_EQ(result.err, "zendra: interrupted; " + part + " keeps " + std::to_string(kept) +
+                            " bytes; the next download goes on from there\n");
   EXPECT_FALSE(fs::exists(dir_ / "zd_tools.iso"));
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,11 @@ inline std::string ReadAll(int fd) {
 }
 
 // Runs the program with its standard output on a pipe, or on the device named, and its
-// standard error on a pipe or, when asked, on a terminal.
+// standard error on a pipe or, when asked, on a terminal. `whileRunning` gets the child's
+// pid once it is started, before its output is read (to signal it, say).
 inline CommandResult RunProgram(const std::vector<std::string>& arguments,
-                                bool errOnTerminal = false, const char* outDevice = nullptr) {
+                                bool errOnTerminal = false, const char* outDevice = nullptr,
+                                const std::function<void(pid_t)>& whileRunning = {}) {
   const std::string program = (BinaryDir() / "zendra").string();
   std::vector<std::string> storage{program};
   storage.insert(storage.end(), arguments.begin(), arguments.end());
@@ -80,6 +83,7 @@ inline CommandResult RunProgram(const std::vector<std::string>& arguments,
   close(err[1]);
   CommandResult result;
   if (spawned == 0) {
+    if (whileRunning) whileRunning(child);
     result.out = ReadAll(out[0]);
     // A terminal reports the writer's end with an error instead of end-of-file.
     result.err = ReadAll(err[0]);
