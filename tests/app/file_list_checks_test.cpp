@@ -24,6 +24,7 @@
 
 #include "app/ui/file_check_dialog.h"
 #include "platform/window/window_testing.h"
+#include "tests/app/awaited_message.h"
 #include "tests/support/held_hash_job.h"
 
 namespace zendra {
@@ -32,12 +33,6 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr char kAbc[] = "A9993E364706816ABA3E25717850C26C9CD0D89D";
-
-struct Shown {
-  QString text;
-  QMessageBox::Icon icon;
-  bool customIcon;
-};
 
 class FileListChecksTest : public testing::Test {
  protected:
@@ -82,17 +77,6 @@ class FileListChecksTest : public testing::Test {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list_.viewport(), &drop);
     return drop.isAccepted();
-  }
-
-  // Runs the event loop until the check's message is shown.
-  Shown AwaitMessage() {
-    std::optional<Shown> shown;
-    ScopedMessageBoxInterceptor intercept([&](QMessageBox& box) {
-      shown = Shown{box.text(), box.icon(),
-                    !box.iconPixmap().isNull() && box.icon() == QMessageBox::NoIcon};
-    });
-    while (!shown) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return *shown;
   }
 
   std::filesystem::path folder_;

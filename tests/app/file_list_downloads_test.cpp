@@ -18,6 +18,7 @@
 #include "app/ui/download_dialog.h"
 #include "app/ui/file_list_checks.h"
 #include "platform/window/window_testing.h"
+#include "tests/app/awaited_message.h"
 #include "site/image_content.h"
 #include "site/sample_site.h"
 
@@ -29,12 +30,6 @@ namespace fs = std::filesystem;
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr const char* kName = "zd_tools.iso";
-
-struct Shown {
-  QString text;
-  QMessageBox::Icon icon;
-  bool customIcon;
-};
 
 class FileListDownloadsTest : public testing::Test {
  protected:
@@ -64,16 +59,6 @@ class FileListDownloadsTest : public testing::Test {
     row.Cell(FileColumn::Sha1) = sha1;
     row.Cell(FileColumn::Size) = size;
     row.Cell(FileColumn::Link) = link;
-  }
-
-  Shown AwaitMessage() {
-    std::optional<Shown> shown;
-    ScopedMessageBoxInterceptor intercept([&](QMessageBox& box) {
-      shown = Shown{box.text(), box.icon(),
-                    !box.iconPixmap().isNull() && box.icon() == QMessageBox::NoIcon};
-    });
-    while (!shown) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return *shown;
   }
 
   QString Folder() const { return QString::fromStdString(folder_.string()); }
