@@ -11,32 +11,11 @@
 #include "app/program_main.h"
 #include "app/ui/main_window.h"
 #include "site/sample_site.h"
+#include "tests/app/window_start.h"
 #include "tests/support/test_server.h"
 
 namespace zendra {
 namespace {
-
-struct StartResult {
-  std::string note;       // the grey line in the file list
-  std::string errorText;  // what went to standard error
-  int categories = 0;
-  int rows = 0;
-  std::string linkEdit;
-};
-
-StartResult StartAgainst(const std::string& baseUrl) {
-  MainWindow window;
-  CatalogueBrowser browser(baseUrl, window);
-  ::testing::internal::CaptureStderr();
-  OnMainWindowCreated(window, browser);
-  StartResult result;
-  result.errorText = ::testing::internal::GetCapturedStderr();
-  result.note = window.EmptyListNote().toStdString();
-  result.categories = window.categoryCombo().count();
-  result.rows = window.fileList().topLevelItemCount();
-  result.linkEdit = window.linkEdit().text().toStdString();
-  return result;
-}
 
 void ExpectEmptyStartSays(const StartResult& start, const std::string& reason,
                           const std::string& baseUrl) {

@@ -12,6 +12,7 @@
 #include "app/ui/main_window.h"
 #include "platform/http/http_testing.h"
 #include "site/sample_site.h"
+#include "tests/app/window_start.h"
 #include "tests/support/test_proxy.h"
 
 namespace zendra {
@@ -19,26 +20,6 @@ namespace {
 
 using testing::ScopedProxyEnvironment;
 using testing::TestProxy;
-
-struct StartResult {
-  std::string note;       // the grey line in the file list
-  std::string errorText;  // what went to standard error
-  int categories = 0;
-  int rows = 0;
-};
-
-StartResult StartAgainst(const std::string& baseUrl) {
-  MainWindow window;
-  CatalogueBrowser browser(baseUrl, window);
-  ::testing::internal::CaptureStderr();
-  OnMainWindowCreated(window, browser);
-  StartResult result;
-  result.errorText = ::testing::internal::GetCapturedStderr();
-  result.note = window.EmptyListNote().toStdString();
-  result.categories = window.categoryCombo().count();
-  result.rows = window.fileList().topLevelItemCount();
-  return result;
-}
 
 class ProxyWindowTest : public ::testing::Test {
  protected:
