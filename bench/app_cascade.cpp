@@ -7,12 +7,11 @@
 #include <QComboBox>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <string>
 
-#include "app/catalogue/catalogue_browser.h"
-#include "app/program_main.h"
+#include "app/catalogue/catalogue_worker.h"
 #include "app/ui/main_window.h"
+#include "app/ui/window_catalogue.h"
 #include "site/sample_site.h"
 
 namespace {
@@ -41,6 +40,11 @@ Catalogue CatalogueWithFiles(int files) {
   return catalogue;
 }
 
+// Until the window shows everything the catalogue's queries brought.
+void ShowAll(const zendra::CatalogueWorker& catalogue) {
+  while (catalogue.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
 void Report(benchmark::State& state, std::size_t requests, int latencyMs, double seconds) {
   const double perRun = static_cast<double>(requests) / static_cast<double>(state.iterations());
   state.counters["requests"] = perRun;
@@ -62,24 +66,26 @@ void Cascade(benchmark::State& state) {
     return;
   }
   zendra::MainWindow window;
-  std::optional<zendra::CatalogueBrowser> browser;
 
   std::size_t requests = 0;
   double seconds = 0;
   for (auto _ : state) {
-    browser.emplace(site.BaseUrl(), window);
+    zendra::CatalogueWorker catalogue(site.BaseUrl());
+    const zendra::WindowCatalogue joined(window, catalogue);
     if (kPick) {
       site.SetLatency(std::chrono::milliseconds(0));
-      zendra::OnMainWindowCreated(window, *browser);
+      catalogue.StartUp();
+      ShowAll(catalogue);
       window.productCombo().setCurrentIndex(1);
     }
     site.SetLatency(std::chrono::milliseconds(latencyMs));
     site.ClearLog();
     const auto start = std::chrono::steady_clock::now();
     if (kPick)
-      browser->OnProductSelected(1);
+      catalogue.Pick(zendra::CatalogueList::Products, 1);
     else
-      zendra::OnMainWindowCreated(window, *browser);
+      catalogue.StartUp();
+    ShowAll(catalogue);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(elapsed.count());
     seconds += elapsed.count();

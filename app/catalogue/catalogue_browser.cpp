@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "app/catalogue/file_link_copy.h"
 #include "app/catalogue/fixed_values.h"
 #include "json/json_object.h"
-#include "platform/codepage/code_page.h"
 #include "web/decode_response_text.h"
 #include "web/web_request.h"
 
@@ -128,13 +128,6 @@ void CatalogueBrowser::OnLanguageSelected(std::int32_t index) {
   LoadBelow(CatalogueList::Languages, index);
 }
 
-void CatalogueBrowser::OnFileDoubleClicked(std::int32_t row) {
-  static const Text message = Cp936FromUtf8("下载链接复制到剪切板成功！");
-  static const Text title = Cp936FromUtf8("提示：");
-  const bool isRow = row >= 0 && row < static_cast<std::int32_t>(rows_.size());
-  const Text link = isRow ? rows_[static_cast<std::size_t>(row)].Cell(FileColumn::Link) : Text();
-  view_.SetLink(link);
-  if (view_.CopyToClipboard(link)) view_.ShowMessage(message, title);
-}
+void CatalogueBrowser::OnFileDoubleClicked(std::int32_t row) { CopyFileLink(rows_, row, view_); }
 
 }  // namespace zendra

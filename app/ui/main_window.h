@@ -77,7 +77,6 @@ class MainWindow : public QWidget, public CatalogueView {
 
  private:
   void PlaceControls();
-  bool FileListRowsFillView() const;
   QComboBox& Combo(CatalogueList list);
 
   QTabWidget* tabs_;
@@ -93,8 +92,6 @@ class MainWindow : public QWidget, public CatalogueView {
   std::optional<WaitCursor> busy_;
   // Whether the file list's last input came from the keyboard rather than the mouse.
   bool keyActivation_ = false;
-  // The height of the file list's rows, once the first has been laid out.
-  mutable int fileRowHeight_ = 0;
 };
 
 }  // namespace zendra

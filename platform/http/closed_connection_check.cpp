@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/http/transfer_cancel.h"
+
 namespace zendra {
 namespace {
 
@@ -125,6 +127,15 @@ bool TakeSetAside(curl_socket_t socket) noexcept {
   return socket != CURL_SOCKET_BAD && SetAside().Take(socket);
 }
 
+void ForgetConnectionSocket(curl_socket_t socket) noexcept {
+  if (socket == CURL_SOCKET_BAD) return;
+  // Its number goes to the next file opened: a later connection must not inherit its state.
+  while (SetAside().Take(socket)) {
+  }
+  while (Recent().Take(socket)) {
+  }
+}
+
 bool HasInputWaiting(curl_socket_t socket) noexcept {
   pollfd check{socket, POLLIN | POLLRDHUP, 0};
   return ::poll(&check, 1, 0) > 0;
@@ -152,7 +163,7 @@ bool SiteClosedBeforeTheRequest(curl_socket_t socket, const TcpCounts& atRequest
     // Closed at the site's end and reset: the request met a connection no one reads.
     if (info.tcpi_state == kClosed) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0 || TransferCancelled()) return false;
     // A reset wakes the wait at once; a confirmation does not, hence the short steps.
     pollfd check{socket, 0, 0};
     ::poll(&check, 1, static_cast<int>(std::min<long long>(left.count(), 20)));

@@ -38,6 +38,9 @@ void SetAsideConnection(curl_socket_t socket) noexcept;
 // Whether the socket was set aside; asking takes it off the list.
 bool TakeSetAside(curl_socket_t socket) noexcept;
 
+// The socket is being closed: whatever was noted of it goes with it.
+void ForgetConnectionSocket(curl_socket_t socket) noexcept;
+
 // What the connection's TCP had exchanged when a request went out on it.
 struct TcpCounts {
   std::uint64_t acknowledged = 0;  // our bytes the site's TCP confirmed
@@ -48,7 +51,8 @@ bool ReadTcpCounts(curl_socket_t socket, TcpCounts& counts) noexcept;
 // Whether the site cannot have read the request that went out when the counts were taken:
 // its end of the connection closed without confirming a byte of it and then reset it, so
 // it had closed before the request reached it. Waits at most `bound` for the reset when
-// the close has come and the request's fate is still open.
+// the close has come and the request's fate is still open, less when the thread's requests
+// are cancelled.
 bool SiteClosedBeforeTheRequest(curl_socket_t socket, const TcpCounts& atRequest,
                                 std::chrono::milliseconds bound) noexcept;
 

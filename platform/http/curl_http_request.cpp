@@ -17,9 +17,8 @@
 #include "platform/http/curl_share.h"
 #include "platform/http/curl_transfer.h"
 #include "platform/http/http_testing.h"
-#include "platform/http/preconnect_offer.h"
 #include "platform/http/proxy_choice.h"
-#include "platform/http/request_hooks.h"
+#include "platform/http/transfer_cancel.h"
 
 namespace zendra {
 namespace {
@@ -225,8 +224,7 @@ class CurlHttpRequest final : public HttpRequest {
   bool Send(ByteSpan body) noexcept override try {
     ClearResponse();
     if (!opened_) return false;
-    const RequestTurn turn;
-    if (turn.Stopped()) return false;
+    if (TransferCancelled()) return false;
     const Bytes payload(body.begin(), body.end());
     if (!EnsureCurlInitialised()) return false;
 
@@ -250,7 +248,6 @@ class CurlHttpRequest final : public HttpRequest {
     for (int start = 0; start < kMaxStartsOver; ++start) {
       transfer.emplace(sendTimeout_, receiveTimeout_);
       transfer->Attach(easy.Get());
-      OfferPreconnected(easy.Get());
       performed = transfer->Perform(easy.Get());
       if (performed == CURLE_OK || !transfer->RefusedStaleConnection()) break;
     }

@@ -1,10 +1,5 @@
 #include "platform/http/curl_transfer.h"
 
-// The kernel's own header: the C library's tcp_info lacks the byte counts.
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/http/preconnect_offer.h"
-#include "platform/http/request_hooks.h"
+#include "platform/http/curl_multi_handle.h"
+#include "platform/http/transfer_cancel.h"
 
 namespace zendra {
 namespace {
@@ -32,20 +27,8 @@ std::string_view WithoutLeadingBlanks(std::string_view text) noexcept {
 // a lost stretch of the link; a catalogue answer takes a fraction of it.
 constexpr auto kLateAnswer = std::chrono::seconds(1);
 
-// TCP_SYN_SENT of the kernel's connection states, which its user headers do not export.
-constexpr std::uint8_t kSynSent = 2;
-
-// The connection being set up has sent all it can (its SYN, or the TLS client's flight)
-// and nothing can be done until the site answers.
-bool AwaitsSite(curl_socket_t socket) noexcept {
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
-  if (info.tcpi_state == kSynSent) return true;
-  if (length < offsetof(tcp_info, tcpi_bytes_sent) + sizeof info.tcpi_bytes_sent) return false;
-  pollfd check{socket, POLLIN, 0};
-  return info.tcpi_bytes_sent > 0 && ::poll(&check, 1, 0) == 0;
-}
+// The longest a transfer loop sleeps when libcurl has no timer of its own running.
+constexpr int kLongestWaitMs = 1000;
 
 // The transfer running on this thread, for the callbacks of connections that outlive the
 // transfer that made them.
@@ -58,8 +41,32 @@ void CurlTransfer::SetAsideIfLate() const noexcept {
 }
 
 CURLcode CurlTransfer::Perform(CURL* easy) noexcept {
+  if (TransferCancelled()) return CURLE_ABORTED_BY_CALLBACK;
+  CURLM* const multi = CurlMultiHandle::ForThisThread();
+  if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
   CurlTransfer* const outer = std::exchange(current, this);
-  const CURLcode performed = curl_easy_perform(easy);
+  CURLcode performed = CURLE_ABORTED_BY_CALLBACK;
+  {
+    const CancellableWait wait([multi] { curl_multi_wakeup(multi); });
+    for (int running = 1; running > 0 && !TransferCancelled();) {
+      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        performed = CURLE_FAILED_INIT;
+        break;
+      }
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+          performed = message->data.result;
+      }
+      // libcurl shortens the wait to its own next timer.
+      if (running > 0 && curl_multi_poll(multi, nullptr, 0, kLongestWaitMs, nullptr) != CURLM_OK) {
+        performed = CURLE_FAILED_INIT;
+        break;
+      }
+    }
+  }
+  // A cancel closes the connection with the request on it: nothing of it is kept.
+  curl_multi_remove_handle(multi, easy);
   current = outer;
   return performed;
 }
@@ -141,7 +148,7 @@ std::size_t CurlTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
 int CurlTransfer::OnSocket(void* self, curl_socket_t socket, curlsocktype) noexcept {
   static_cast<CurlTransfer*>(self)->socket_ = socket;
   RememberConnectionSocket(socket);
-  return IsPreconnected(socket) ? CURL_SOCKOPT_ALREADY_CONNECTED : CURL_SOCKOPT_OK;
+  return CURL_SOCKOPT_OK;
 }
 
 int CurlTransfer::OnRequestReady(void* self, char* remoteIp, char* localIp, int remotePort,
@@ -190,26 +197,15 @@ int CurlTransfer::OnCloseSocket(void*, curl_socket_t socket) noexcept {
         SiteClosedBeforeTheRequest(socket, transfer->atRequest_, transfer->receiveTimeout_);
     transfer->requestSocket_ = CURL_SOCKET_BAD;
   }
+  ForgetConnectionSocket(socket);
   return ::close(socket);
 }
 
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t downloadNow, curl_off_t uploadTotal,
                              curl_off_t uploadNow) noexcept {
   auto& transfer = *static_cast<CurlTransfer*>(self);
-  if (!transfer.connected_) {
-    // A round trip or two of connection set-up is idle time too.
-    if (!transfer.setupAwaited_ && transfer.socket_ != CURL_SOCKET_BAD &&
-        AwaitsSite(transfer.socket_)) {
-      transfer.setupAwaited_ = true;
-      RequestWaiting();
-    }
-    return 0;
-  }
-  if (!transfer.awaited_ && downloadNow == 0 && uploadNow >= uploadTotal) {
-    // The request is out; until the answer comes the thread has nothing to do.
-    transfer.awaited_ = true;
-    RequestWaiting();
-  }
+  // Connecting has its own time-out.
+  if (!transfer.connected_) return 0;
   const auto now = Clock::now();
   if (downloadNow != transfer.lastDownload_ || uploadNow != transfer.lastUpload_) {
     transfer.lastDownload_ = downloadNow;

@@ -28,7 +28,8 @@ class CurlTransfer {
   CurlTransfer& operator=(const CurlTransfer&) = delete;
 
   void Attach(CURL* easy) noexcept;
-  // Runs the transfer on the calling thread.
+  // Runs the transfer on the calling thread, in the thread's multi handle; a cancel of the
+  // thread's requests (TransferCancel) ends it at once.
   CURLcode Perform(CURL* easy) noexcept;
 
   // The request found its kept connection spoken on or closed by the site before it went
@@ -67,8 +68,6 @@ class CurlTransfer {
   bool requestUnread_ = false;     // the site had closed that connection before it came
   Clock::time_point requestOutAt_;  // when it went out
   bool answerLate_ = false;         // its answer began long after
-  bool setupAwaited_ = false;            // the connection's set-up has waited for the site
-  bool awaited_ = false;
   Clock::time_point lastActivity_ = Clock::now();
   curl_off_t lastDownload_ = 0;
   curl_off_t lastUpload_ = 0;

@@ -1,10 +1,11 @@
 #include "platform/window/input_hold.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,76 +35,65 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
-// How deep the thread is in taking in the platform's events.
-int intake = 0;
+// The widget a receiver stands for: itself, or the widget a top-level QWindow shows.
+QWidget* WidgetOf(QObject* receiver) {
+  if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver);
+  if (!receiver->isWindowType()) return nullptr;
+  const auto* window = static_cast<QWindow*>(receiver);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->windowHandle() == window) return widget;
+  return nullptr;
+}
 
-struct HeldEvent {
-  QPointer<QObject> receiver;
-  std::unique_ptr<QEvent> event;
-};
+}  // namespace
 
-// Sits in front of every receiver of the application while a hold lasts. Input is held at
-// the first receiver that sees it (for the platform's input, the top-level window), so
-// that handing it on later runs the toolkit's own dispatch to the widget under the pointer
-// or with the focus, as if it had just arrived.
-class Holder : public QObject {
+// Sits in front of every receiver of the application while the hold lasts. Input is held at
+// the first receiver that sees it (for the platform's input, the top-level window), so that
+// handing it on later runs the toolkit's own dispatch to the widget under the pointer or
+// with the focus, as if it had just arrived.
+class InputHold::Holder : public QObject {
  public:
+  explicit Holder(QWidget& window) : window_(&window) {}
+
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    // A request to close a top-level window reaches the window itself, from the window
-    // manager while events are taken in, or from a close() of the program's, which acts.
-    const bool closeRequest = type == QEvent::Close && receiver->isWindowType() && intake > 0;
-    if (!closeRequest && !IsUserInput(type)) return false;
+    if (!IsUserInput(event->type()) || !ForTheWindow(receiver)) return false;
     held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
     return true;
   }
 
+  struct HeldEvent {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+  };
   std::vector<HeldEvent> held;
+
+ private:
+  // The window itself, its controls and the pop-ups they open; not another window it owns.
+  bool ForTheWindow(QObject* receiver) const {
+    for (QWidget* widget = WidgetOf(receiver); widget != nullptr; widget = widget->parentWidget()) {
+      if (widget == window_) return true;
+      if (widget->isWindow() && widget->windowType() != Qt::Popup) return false;
+    }
+    return false;
+  }
+
+  QPointer<QWidget> window_;
 };
 
-int depth = 0;
-Holder* holder = nullptr;
-
-}  // namespace
-
-InputHold::InputHold() {
-  if (depth++ > 0 || QCoreApplication::instance() == nullptr) return;
-  holder = new Holder();
-  QCoreApplication::instance()->installEventFilter(holder);
+InputHold::InputHold(QWidget& window) {
+  if (QCoreApplication::instance() == nullptr) return;
+  holder_ = std::make_unique<Holder>(window);
+  QCoreApplication::instance()->installEventFilter(holder_.get());
 }
 
 InputHold::~InputHold() {
-  if (--depth > 0 || holder == nullptr) return;
-  std::unique_ptr<Holder> ending(std::exchange(holder, nullptr));
-  if (QCoreApplication::instance() == nullptr) return;
-  QCoreApplication::instance()->removeEventFilter(ending.get());
+  if (!holder_ || QCoreApplication::instance() == nullptr) return;
+  QCoreApplication::instance()->removeEventFilter(holder_.get());
   // Posted, not sent: a held pick that starts a query of its own must not run before the
   // input held with it has been queued behind it; that query's hold takes the rest again.
-  for (HeldEvent& held : ending->held) {
+  for (Holder::HeldEvent& held : holder_->held) {
     if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
   }
-}
-
-bool InputHold::Active() noexcept { return holder != nullptr; }
-
-InputHold::Intake::Intake() noexcept { ++intake; }
-
-InputHold::Intake::~Intake() { --intake; }
-
-bool InputHold::HonourCloseRequest() {
-  if (holder == nullptr) return false;
-  for (HeldEvent& held : holder->held) {
-    if (held.event->type() != QEvent::Close || !held.receiver) continue;
-    const QPointer<QObject> window = held.receiver;
-    const std::unique_ptr<QEvent> close = std::move(held.event);
-    holder->held.clear();
-    // Sent past the filter: the request is acted on now, as the toolkit would have.
-    QCoreApplication::instance()->removeEventFilter(holder);
-    QCoreApplication::sendEvent(window, close.get());
-    QCoreApplication::instance()->installEventFilter(holder);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace zendra

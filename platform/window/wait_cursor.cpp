@@ -3,19 +3,15 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "platform/window/paint_events.h"
-
 namespace zendra {
 
-WaitCursor::WaitCursor() {
+WaitCursor::WaitCursor(QWidget& window) : hold_(window) {
   if (qGuiApp == nullptr) return;
   QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   pushed_ = true;
 }
 
 WaitCursor::~WaitCursor() {
-  // The last rows show before the cursor says the query is over.
-  FinishFramePacedPaint();
   if (pushed_ && qGuiApp != nullptr) QGuiApplication::restoreOverrideCursor();
 }
 

@@ -6,10 +6,8 @@
 #include <QTreeWidget>
 #include <string>
 
-#include "app/catalogue/catalogue_browser.h"
-#include "app/program_main.h"
-#include "app/ui/main_window.h"
 #include "site/sample_site.h"
+#include "tests/app/catalogue_fixture.h"
 
 namespace zendra {
 namespace {
@@ -34,9 +32,8 @@ TEST(BundledSite, ServedWhenNothingAnswersAtTheBundledAddress) {
   EXPECT_EQ(served->Port(), port);
 
   // Start-up then finds a filled catalogue at the address it was built with.
-  MainWindow window;
-  CatalogueBrowser browser(AddressOf(port), window);
-  OnMainWindowCreated(window, browser);
+  StartedWindow started(AddressOf(port));
+  MainWindow& window = started.window;
   EXPECT_EQ(window.categoryCombo().count(),
             static_cast<int>(site::BundledCatalogue().categories.size()));
   EXPECT_GT(window.fileList().topLevelItemCount(), 0);

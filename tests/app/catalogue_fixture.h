@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/catalogue/catalogue_browser.h"
+#include "app/catalogue/catalogue_worker.h"
 #include "app/program_main.h"
 #include "app/ui/main_window.h"
+#include "app/ui/window_catalogue.h"
 #include "site/sample_site.h"
 #include "tests/support/small_catalogue.h"
+#include "tests/support/started_window.h"
 
 namespace zendra {
 
@@ -39,14 +46,26 @@ class CatalogueTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(site_.Start());
     FreshBrowser();
-    ConnectHandlers(window_, *browser_);
   }
 
   // A new catalogue on the same window, as when the program starts again.
-  void FreshBrowser() { browser_.emplace(site_.BaseUrl(), window_); }
-  CatalogueBrowser& browser() { return *browser_; }
-  const CatalogueState& State() const { return browser_->State(); }
-  void StartUp() { OnMainWindowCreated(window_, *browser_); }
+  void FreshBrowser() {
+    joined_.reset();
+    catalogue_.emplace(site_.BaseUrl());
+    joined_ = std::make_unique<WindowCatalogue>(window_, *catalogue_);
+  }
+  // The catalogue's session, read or driven while no query runs; what it shows reaches the
+  // window with the next Settle.
+  CatalogueBrowser& browser() { return catalogue_->Session(); }
+  const CatalogueState& State() { return catalogue_->Session().State(); }
+  void StartUp() {
+    OnMainWindowCreated(window_, *catalogue_);
+    catalogue_->StartUp();
+    Settle();
+  }
+  void Settle() { zendra::Settle(*catalogue_); }
+  // What the session, driven directly, has shown so far.
+  void ShowWhatCame() { catalogue_->Deliver(); }
 
   std::vector<std::string> RequestLines() const {
     std::vector<std::string> lines;
@@ -54,15 +73,19 @@ class CatalogueTest : public testing::Test {
     return lines;
   }
 
-  // A user's own pick: the item becomes current, then the toolkit reports the pick.
-  static void Pick(QComboBox& combo, int index) {
+  // A user's own pick: the item becomes current, then the toolkit reports the pick, and
+  // the window shows what it brought.
+  void Pick(QComboBox& combo, int index) {
     combo.setCurrentIndex(index);
     emit combo.activated(index);
+    Settle();
   }
 
   site::SampleSite site_;
+  // Outlives the window, which it shows what its queries bring.
+  std::optional<CatalogueWorker> catalogue_;
   MainWindow window_;
-  std::optional<CatalogueBrowser> browser_;
+  std::unique_ptr<WindowCatalogue> joined_;
 };
 
 }  // namespace zendra

@@ -106,6 +106,7 @@ TEST_F(CatalogueTest, GivenIdsNeedNoEarlierList) {
   browser().LoadProducts(Text("c-2"));
   browser().LoadLanguages(Text("p-3"));
   browser().LoadFiles(Text("l-3"));
+  ShowWhatCame();
   EXPECT_EQ(RequestLines(), (std::vector<std::string>{
                                 "POST /Category/Index id=c-2",
                                 "POST /Category/GetLang id=p-3",

@@ -251,12 +251,10 @@ TEST(FaultWithoutSiteTest, RefusedConnectionAndFailedHandshake) {
   while (!plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   for (const std::string& url : {refused, "https://127.0.0.1:" + std::to_string(port) + "/"}) {
-    MainWindow window;
-    CatalogueBrowser browser(url, window);
-    OnMainWindowCreated(window, browser);
-    EXPECT_EQ(window.categoryCombo().count(), 0) << url;
-    EXPECT_EQ(window.fileList().topLevelItemCount(), 0) << url;
-    EXPECT_TRUE(browser.State().SiteCookies.empty()) << url;
+    StartedWindow started(url);
+    EXPECT_EQ(started.window.categoryCombo().count(), 0) << url;
+    EXPECT_EQ(started.window.fileList().topLevelItemCount(), 0) << url;
+    EXPECT_TRUE(started.catalogue.Session().State().SiteCookies.empty()) << url;
   }
   plain.stop();
   server.join();

@@ -1,4 +1,4 @@
-// The user's input and the window manager's close request while a query blocks the window.
+// The user's input and the window manager's close request while a query runs.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -7,7 +7,9 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include "tests/app/catalogue_fixture.h"
 
@@ -67,44 +69,77 @@ TEST_F(InputDuringQueryTest, PicksAndClicksMadeDuringStartUpActAfterItInOrder) {
     });
   });
 
-  StartUp();
+  // What the window shows when start-up's last answer is in, before the input held meanwhile.
+  std::vector<std::string> requests;
+  int tab = -1;
+  int product = -1;
+  std::size_t rows = 0;
+  OnMainWindowCreated(window_, *catalogue_);
+  catalogue_->OnStartedUp([&](const QueryOutcome&) {
+    requests = RequestLines();
+    tab = window_.tabs().currentIndex();
+    product = window_.productCombo().currentIndex();
+    rows = Rows(window_.fileList()).size();
+  });
+  catalogue_->StartUp();
+  Settle();
   // Nothing of it acted during start-up: its requests ran undisturbed to the last file.
-  EXPECT_EQ(RequestLines().back(), "POST /Category/GetProduct id=f-3");
-  EXPECT_EQ(window_.tabs().currentIndex(), 0);
-  EXPECT_EQ(window_.productCombo().currentIndex(), 0);
-  EXPECT_EQ(Rows(window_.fileList()).size(), 3u);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back(), "POST /Category/GetProduct id=f-3");
+  EXPECT_EQ(tab, 0);
+  EXPECT_EQ(product, 0);
+  EXPECT_EQ(rows, 3u);
 
   site_.SetResponder(nullptr);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(window_.productCombo().currentIndex(), 1);
+  Settle();
   EXPECT_EQ(RequestLines().back(), "POST /Category/GetLang id=p-2");
   EXPECT_EQ(ComboTexts(window_.languageCombo()), (std::vector<std::string>{"没有数据！"}));
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(window_.tabs().currentIndex(), 1);
 }
 
-TEST_F(InputDuringQueryTest, ACloseRequestEndsStartUpWhenTheRequestInFlightReturns) {
-  // Each answer takes longer than a frame, so the window looks at its events after each.
-  site_.SetLatency(std::chrono::milliseconds(20));
-  OnDetailsQuery(site_, "f-2", [] {
+// Until the program has ended, a request the site holds gets no answer: nothing the worker
+// does after the close can hang on it.
+class Unanswered {
+ public:
+  ~Unanswered() { End(); }
+  void Wait() const { ended_.wait_for(std::chrono::seconds(30)); }
+  void End() {
+    if (!done_) end_.set_value();
+    done_ = true;
+  }
+
+ private:
+  std::promise<void> end_;
+  std::shared_future<void> ended_ = end_.get_future().share();
+  bool done_ = false;
+};
+
+TEST_F(InputDuringQueryTest, ACloseRequestEndsStartUpWithoutWaitingForTheRequestInFlight) {
+  Unanswered unanswered;
+  OnDetailsQuery(site_, "f-2", [&unanswered] {
     WhenTheWindowLooks([] {
       if (MainWindow* window = ShownMainWindow()) {
         QCloseEvent close;
         QCoreApplication::sendEvent(window->windowHandle(), &close);
       }
     });
+    unanswered.Wait();
   });
 
   EXPECT_EQ(RunMainWindow(site_.BaseUrl()), 0);
+  unanswered.End();
   EXPECT_EQ(ShownMainWindow(), nullptr);
   EXPECT_EQ(RequestLines().back(), "POST /Category/GetProduct id=f-2");
 }
 
 TEST_F(InputDuringQueryTest, ACloseRequestDuringAPickEndsThePickAndTheProgram) {
-  site_.SetLatency(std::chrono::milliseconds(20));
+  Unanswered unanswered;
   // At the end of start-up the second language is picked; its files are asked for, and
   // the close comes while the list of their ids is.
-  site_.SetResponder([](const LoggedRequest& request) -> std::optional<site::Reply> {
+  site_.SetResponder([&unanswered](const LoggedRequest& request) -> std::optional<site::Reply> {
     if (request.body == "id=f-3") {
       WhenTheWindowLooks([] {
         if (MainWindow* window = ShownMainWindow()) Press(window->languageCombo(), Qt::Key_Down);
@@ -117,11 +152,13 @@ TEST_F(InputDuringQueryTest, ACloseRequestDuringAPickEndsThePickAndTheProgram) {
           QCoreApplication::sendEvent(window->windowHandle(), &close);
         }
       });
+      unanswered.Wait();
     }
     return std::nullopt;
   });
 
   EXPECT_EQ(RunMainWindow(site_.BaseUrl()), 0);
+  unanswered.End();
   EXPECT_EQ(ShownMainWindow(), nullptr);
   EXPECT_EQ(RequestLines().back(), "POST /Category/GetList id=p-1&lang=l-2&filter=true");
 }

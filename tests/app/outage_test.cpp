@@ -17,11 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "app/catalogue/catalogue_browser.h"
-#include "app/program_main.h"
-#include "app/ui/main_window.h"
-#include "platform/http/request_hooks.h"
 #include "site/sample_site.h"
+#include "tests/app/catalogue_fixture.h"
+#include "tests/support/hooked_http_request.h"
 
 namespace zendra {
 namespace {
@@ -82,9 +80,8 @@ class OutageTest : public ::testing::Test {
 
   // Every file's row, each details request read once.
   void ExpectTheWholeListReadOnce() {
-    MainWindow window;
-    CatalogueBrowser browser(site_->BaseUrl(), window);
-    OnMainWindowCreated(window, browser);
+    StartedWindow started(site_->BaseUrl());
+    MainWindow& window = started.window;
     ASSERT_TRUE(wentDown_);
     restorer_.join();
     EXPECT_EQ(window.fileList().topLevelItemCount(), kFiles);
@@ -129,8 +126,7 @@ TEST_F(OutageTest, AnAnswerHeldUpUntilTheSiteClosedLeavesTheListComplete) {
 // first, nothing tells that the site had closed, and the request fails.)
 TEST_F(OutageTest, ARequestThatCrossedTheSitesCloseLeavesTheListComplete) {
   const int port = site_->Port();
-  const ScopedRequestHooks hooks({.stop = [&] {
-    // Asked before each request.
+  const testing::ScopedBeforeSend hook([&] {
     if (!wentDown_ && DetailsRead(*site_) == kFiles / 3) {
       wentDown_ = true;
       Drop(true, "dport", port);
@@ -142,8 +138,7 @@ TEST_F(OutageTest, ARequestThatCrossedTheSitesCloseLeavesTheListComplete) {
         Drop(false, "dport", port);
       });
     }
-    return false;
-  }});
+  });
   ExpectTheWholeListReadOnce();
 }
 

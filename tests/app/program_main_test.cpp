@@ -8,13 +8,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <utility>
 #include <vector>
 
+#include "app/catalogue/fixed_values.h"
 #include "app/ui/main_window.h"
 #include "platform/http/http_request.h"
 #include "platform/http/http_testing.h"
+#include "site/sample_site.h"
 
 namespace zendra {
 namespace {
@@ -60,95 +64,72 @@ void CloseMainWindow() {
   if (MainWindow* window = OpenMainWindow()) window->close();
 }
 
-// What the program looked like when the window first appeared, and whenever a request
-// object was created.
+// What the program looked like when the window first appeared.
 class StartOrder : public QObject {
  public:
   struct Snapshot {
     bool listsEmpty;
-    bool windowVisible;
     bool picturesShown;
     int fontPixelSize;
+    int requestsAsked;
   };
 
-  StartOrder() { qApp->installEventFilter(this); }
-  ~StartOrder() override { qApp->removeEventFilter(this); }
-
-  static Snapshot Take() {
-    MainWindow* window = OpenMainWindow();
-    const bool pictures = window != nullptr && !window->pictureBox1().pixmap().isNull() &&
-                          !window->pictureBox2().pixmap().isNull() &&
-                          !window->pictureBox3().pixmap().isNull();
-    return {window != nullptr && ListsEmpty(*window), window != nullptr, pictures,
-            QApplication::font().pixelSize()};
+  explicit StartOrder(const std::atomic<int>& requests) : requests_(requests) {
+    qApp->installEventFilter(this);
   }
+  ~StartOrder() override { qApp->removeEventFilter(this); }
 
   std::vector<Snapshot> atShow;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && qobject_cast<MainWindow*>(watched) != nullptr) {
-      atShow.push_back(Take());
+    auto* window = qobject_cast<MainWindow*>(watched);
+    if (event->type() == QEvent::Show && window != nullptr) {
+      atShow.push_back({ListsEmpty(*window), !window->pictureBox1().pixmap().isNull(),
+                        QApplication::font().pixelSize(), requests_.load()});
     }
     return false;
   }
+
+ private:
+  const std::atomic<int>& requests_;
 };
 
-TEST(ProgramStart, ListsEmptyAtShowAndPicturesBeforeAnyRequest) {
-  StartOrder order;
-  std::vector<StartOrder::Snapshot> atRequest;
-  ScopedFactory<HttpRequest> requests([&atRequest] {
-    atRequest.push_back(StartOrder::Take());
+// The start-up's first request leaves before the window is built, and the window does not
+// wait for its answer: it shows, empty, while the request is still out.
+TEST(ProgramStart, TheFirstRequestLeavesBeforeTheWindowShowsWithoutWaitingForIt) {
+  std::atomic<int> requests{0};
+  std::promise<void> answer;
+  const std::shared_future<void> answered = answer.get_future().share();
+  StartOrder order(requests);
+  ScopedFactory<HttpRequest> held([&] {
+    if (requests++ == 0) answered.wait();
     return ObjectRef<HttpRequest>();  // every request fails: start-up runs on empty answers
   });
-  OnFirstIdle close(&CloseMainWindow);
-  EXPECT_EQ(RunMainWindow(), 0);
+  OnFirstIdle close([&answer] {
+    answer.set_value();
+    CloseMainWindow();
+  });
+  EXPECT_EQ(RunMainWindow(CatalogueBaseUrl()), 0);
 
   ASSERT_EQ(order.atShow.size(), 1u);
-  EXPECT_FALSE(atRequest.empty());
+  EXPECT_GE(order.atShow[0].requestsAsked, 1);
   EXPECT_TRUE(order.atShow[0].listsEmpty);
-  EXPECT_FALSE(order.atShow[0].picturesShown);
-  for (const auto& snapshot : atRequest) {
-    EXPECT_TRUE(snapshot.windowVisible);
-    EXPECT_TRUE(snapshot.picturesShown);
-    // Whatever the desktop's font, the window has the size its layout was drawn for.
-    EXPECT_EQ(snapshot.fontPixelSize, MainWindow::kFontPixelSize);
-  }
+  // Whatever the desktop's font, the window has the size its layout was drawn for.
+  EXPECT_EQ(order.atShow[0].fontPixelSize, MainWindow::kFontPixelSize);
   EXPECT_EQ(OpenMainWindow(), nullptr);
 }
 
-// Closed before the message loop starts: the program ends instead of waiting for a
-// window that is gone.
-TEST(ProgramStart, WindowClosedDuringStartUpDoesNotHang) {
-  // The window goes while the first start-up request is being made.
-  ScopedFactory<HttpRequest> requests([] {
-    CloseMainWindow();
-    return ObjectRef<HttpRequest>();
-  });
-  // A loop that waits at all is waiting for a window that is gone: end it so the failure
-  // shows instead of a hang.
-  bool rescued = false;
-  OnFirstIdle rescue([&rescued] {
-    rescued = true;
-    QApplication::quit();
-  });
-  EXPECT_EQ(RunMainWindow(), 0);
-  EXPECT_FALSE(rescued);
+// Closed while a request waits for a site that never answers: the program ends then,
+// without waiting for the request's time-out, and the site sees the connection go.
+TEST(ProgramStart, WindowClosedDuringALoadEndsTheProgramAtOnce) {
+  site::SampleSite site;
+  ASSERT_TRUE(site.Start());
+  site.SetStall(true);
+  OnFirstIdle close(&CloseMainWindow);
+  EXPECT_EQ(RunMainWindow(site.BaseUrl()), 0);
   EXPECT_EQ(OpenMainWindow(), nullptr);
-}
-
-// The routine the program runs before its window is made: it has nothing to do, and it
-// neither asks the site for anything nor shows anything.
-TEST(ProgramStart, StartUpRoutineDoesNothingAndSucceeds) {
-  int requests = 0;
-  ScopedFactory<HttpRequest> counted([&requests] {
-    ++requests;
-    return ObjectRef<HttpRequest>();
-  });
-  const auto before = QApplication::topLevelWidgets().size();
-  EXPECT_EQ(StartUpRoutine(), 0);
-  EXPECT_EQ(requests, 0);
-  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+  EXPECT_EQ(site.Log().size(), 1u);
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include <QTreeWidget>
 #include <string>
 
-#include "app/catalogue/catalogue_browser.h"
-#include "app/program_main.h"
-#include "app/ui/main_window.h"
+#include "tests/app/catalogue_fixture.h"
 
 namespace zendra {
 
@@ -23,10 +21,9 @@ struct StartResult {
 };
 
 inline StartResult StartAgainst(const std::string& baseUrl) {
-  MainWindow window;
-  CatalogueBrowser browser(baseUrl, window);
   ::testing::internal::CaptureStderr();
-  OnMainWindowCreated(window, browser);
+  StartedWindow started(baseUrl);
+  MainWindow& window = started.window;
   StartResult result;
   result.errorText = ::testing::internal::GetCapturedStderr();
   result.note = window.EmptyListNote().toStdString();

@@ -7,6 +7,7 @@
 #include "app/catalogue/catalogue_browser.h"
 #include "app/program_main.h"
 #include "app/ui/main_window.h"
+#include "tests/support/started_window.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace zendra::cli {
@@ -61,16 +62,15 @@ class RequestLogTest : public CommandLineTest {
   std::vector<site::LoggedRequest> WindowLog(
       const std::vector<std::pair<CatalogueList, int>>& picks) {
     site_.ClearLog();
-    MainWindow window;
-    CatalogueBrowser browser(site_.BaseUrl(), window);
-    ConnectHandlers(window, browser);
-    OnMainWindowCreated(window, browser);
+    StartedWindow started(site_.BaseUrl());
+    MainWindow& window = started.window;
     for (const auto& [list, index] : picks) {
       QComboBox& combo = list == CatalogueList::Categories ? window.categoryCombo()
                          : list == CatalogueList::Products ? window.productCombo()
                                                            : window.languageCombo();
       combo.setCurrentIndex(index);
       emit combo.activated(index);
+      Settle(started.catalogue);
     }
     return site_.Log();
   }

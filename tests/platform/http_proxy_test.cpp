@@ -17,7 +17,6 @@
 
 #include "platform/http/curl_http_request.h"
 #include "platform/http/http_testing.h"
-#include "platform/http/preconnect.h"
 #include "platform/http/proxy_choice.h"
 #include "tests/support/test_proxy.h"
 #include "tests/support/test_server.h"
@@ -217,25 +216,6 @@ TEST_F(HttpProxyTest, SocksLooksTheNameUpWhereItsSchemeSays) {
   }
   EXPECT_EQ(proxy.Destinations(),
             (std::vector<std::string>{kSiteName + ":" + port, "127.0.0.1:" + port}));
-}
-
-// With a proxy for the site, the connection opened early goes to the proxy, and the first
-// request takes it: the site sees no connection but the proxy's.
-TEST_F(HttpProxyTest, TheEarlyConnectionGoesToTheProxy) {
-  for (const auto kind : {TestProxy::Kind::Http, TestProxy::Kind::Socks5}) {
-    const bool http = kind == TestProxy::Kind::Http;
-    SCOPED_TRACE(http ? "http" : "socks5h");
-    TestProxy proxy({.kind = kind});
-    const ScopedProxyEnvironment scope;
-    ScopedProxyEnvironment::Set("https_proxy", proxy.Url(http ? "http" : "socks5h"));
-    const int siteConnections = server_.ConnectionCount();
-    const Preconnect preconnect(SiteUrl());
-    ASSERT_TRUE(proxy.WaitForConnections(1));
-    EXPECT_TRUE(proxy.Destinations().empty());
-    EXPECT_EQ(Get(SiteUrl()).body, "hello");
-    EXPECT_EQ(proxy.ConnectionCount(), 1);
-    EXPECT_EQ(server_.ConnectionCount(), siteConnections + 1);
-  }
 }
 
 }  // namespace

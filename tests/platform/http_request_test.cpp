@@ -6,7 +6,7 @@
 
 #include "platform/http/curl_http_request.h"
 #include "platform/http/http_testing.h"
-#include "platform/http/request_hooks.h"
+#include "platform/http/transfer_cancel.h"
 #include "tests/support/test_server.h"
 
 namespace zendra {
@@ -309,20 +309,32 @@ TEST_F(HttpRequestTest, NothingOfOneRequestCarriesIntoTheNext) {
   EXPECT_FALSE(strict->Send({}));
 }
 
-TEST_F(HttpRequestTest, ARequestSentFromAHookWhileAnotherWaitsGetsItsOwnAnswer) {
-  server.Answer("/outer", Reply{.body = "outer"});
-  server.Answer("/inner", Reply{.body = "inner"});
-  std::string inner;
-  const ScopedRequestHooks hooks({.meanwhile = [&] {
-    if (!inner.empty()) return;
-    inner = "sent";
-    auto request = Prepared("GET", "/inner");
-    if (request->Send({})) inner = AsString(request->ResponseBody());
-  }});
-  auto outer = Prepared("GET", "/outer");
-  ASSERT_TRUE(outer->Send({}));
-  EXPECT_EQ(AsString(outer->ResponseBody()), "outer");
-  EXPECT_EQ(inner, "inner");
+// Another thread cancels: the request waiting for a stalled answer returns failed without
+// its time-out, the site sees its connection go, and later requests of the thread fail
+// without reaching the site; a thread not bound to the token goes on as before.
+TEST_F(HttpRequestTest, ACancelEndsTheWaitingRequestAndEveryLaterOne) {
+  server.Answer("/ok", Reply{.body = "fine"});
+  server.Answer("/stall", Reply{.stall = Reply::Stall::BeforeHeaders});
+  const TransferCancel cancel;
+  bool stalledSent = true;
+  bool laterSent = true;
+  std::thread worker([&] {
+    const TransferCancel::Scope scope(cancel);
+    stalledSent = Prepared("GET", "/stall")->Send({});
+    laterSent = Prepared("GET", "/ok")->Send({});
+  });
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server.Requests().empty() && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(server.Requests().size(), 1u) << "the stalled request did not reach the site in 30 s";
+  cancel.Cancel();
+  worker.join();
+  EXPECT_FALSE(stalledSent);
+  EXPECT_FALSE(laterSent);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  auto elsewhere = Prepared("GET", "/ok");
+  ASSERT_TRUE(elsewhere->Send({}));
+  EXPECT_EQ(AsString(elsewhere->ResponseBody()), "fine");
 }
 
 }  // namespace

@@ -4,20 +4,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QWindow>
 
-#include "platform/window/paint_events.h"
 #include "platform/window/wait_cursor.h"
 
 namespace zendra {
 namespace {
 
-// The window manager's close request, as the platform delivers it: to the window, while
-// events are taken in.
+// The window manager's close request, as the platform delivers it: to the window.
 void RequestClose(QWidget& widget) {
-  const InputHold::Intake intake;
   QCloseEvent close;
   QCoreApplication::sendEvent(widget.windowHandle(), &close);
 }
@@ -32,80 +33,70 @@ void Type(QWidget& widget, const QString& text) {
   }
 }
 
-TEST(InputHold, TypingDuringAQueryArrivesAfterItInOrder) {
-  QLineEdit edit;
-  edit.show();
+// A window with a line edit, and a dialog it owns, as a verdict box would be.
+struct WindowWithDialog {
+  WindowWithDialog() {
+    edit = new QLineEdit(&window);
+    window.show();
+    dialogEdit = new QLineEdit(&dialog);
+    dialog.show();
+  }
+  QWidget window;
+  QLineEdit* edit;
+  QDialog dialog{&window};
+  QLineEdit* dialogEdit;
+};
+
+TEST(InputHold, TheWindowsInputArrivesAfterTheHoldInOrderWhileItsDialogTakesItsOwnAtOnce) {
+  WindowWithDialog shown;
   {
-    const WaitCursor busy;
-    Type(edit, "ab");
-    ProcessPaintEvents();
-    Type(edit, "c");
-    EXPECT_EQ(edit.text(), "");
+    const WaitCursor busy(shown.window);
+    Type(*shown.edit, "ab");
+    QCoreApplication::processEvents();
+    Type(*shown.dialogEdit, "x");
+    EXPECT_EQ(shown.dialogEdit->text(), "x");
+    Type(*shown.edit, "c");
+    EXPECT_EQ(shown.edit->text(), "");
   }
   QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(edit.text(), "abc");
+  EXPECT_EQ(shown.edit->text(), "abc");
 }
 
-TEST(InputHold, NestedHoldsHandInputOnOnlyAtTheOutermostEnd) {
-  QLineEdit edit;
-  edit.show();
+TEST(InputHold, TheWindowsOwnDropDownListIsHeldToo) {
+  QWidget window;
+  auto* combo = new QComboBox(&window);
+  combo->addItems({"a", "b"});
+  window.show();
+  combo->showPopup();
+  QWidget* popup = combo->view()->window();
+  ASSERT_NE(popup, &window);
   {
-    const InputHold outer;
-    {
-      const InputHold inner;
-      Type(edit, "a");
-    }
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(edit.text(), "");
-    EXPECT_TRUE(InputHold::Active());
+    const InputHold hold(window);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(combo->view(), &down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo->view()->currentIndex().row(), 0);
   }
-  EXPECT_FALSE(InputHold::Active());
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(edit.text(), "a");
+  combo->hidePopup();
 }
 
-TEST(InputHold, ACloseRequestWaitsUntilHonouredAndDropsTheInputHeldWithIt) {
-  QLineEdit edit;
-  edit.show();
+TEST(InputHold, ACloseRequestToTheWindowActsAtOnce) {
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  window.show();
   {
-    const InputHold hold;
-    EXPECT_FALSE(InputHold::HonourCloseRequest());
-    Type(edit, "a");
-    RequestClose(edit);
-    EXPECT_TRUE(edit.isVisible());
-    EXPECT_TRUE(InputHold::HonourCloseRequest());
-    EXPECT_FALSE(edit.isVisible());
-    EXPECT_FALSE(InputHold::HonourCloseRequest());
+    const InputHold hold(window);
+    Type(*edit, "a");
+    RequestClose(window);
+    EXPECT_FALSE(window.isVisible());
   }
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(edit.text(), "");
 }
 
-TEST(InputHold, InputAndCloseRequestsOutsideAHoldAndTheProgramsOwnCloseActAtOnce) {
+TEST(InputHold, InputOutsideAHoldActsAtOnce) {
   QLineEdit edit;
   edit.show();
   Type(edit, "a");
   EXPECT_EQ(edit.text(), "a");
-  RequestClose(edit);
-  EXPECT_FALSE(edit.isVisible());
-  edit.show();
-  {
-    const InputHold hold;
-    edit.close();
-    EXPECT_FALSE(edit.isVisible());
-  }
-}
-
-TEST(InputHold, AHeldCloseRequestStillClosesWhenTheHoldEnds) {
-  QLineEdit edit;
-  edit.show();
-  {
-    const InputHold hold;
-    RequestClose(edit);
-  }
-  EXPECT_TRUE(edit.isVisible());
-  QCoreApplication::sendPostedEvents();
-  EXPECT_FALSE(edit.isVisible());
 }
 
 }  // namespace

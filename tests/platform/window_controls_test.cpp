@@ -24,7 +24,6 @@
 
 #include "platform/codepage/code_page.h"
 #include "platform/window/controls.h"
-#include "platform/window/paint_events.h"
 #include "platform/window/toolkit_translation.h"
 #include "platform/window/wait_cursor.h"
 #include "platform/window/window_testing.h"
@@ -244,13 +243,14 @@ TEST(ToolkitTranslation, ButtonsAndEditMenuInChinese) {
 
 TEST(WaitCursor, NestsAndRestores) {
   ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  QWidget window;
   {
-    WaitCursor outer;
+    WaitCursor outer(window);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     {
-      WaitCursor inner;
-      ProcessPaintEvents();
+      WaitCursor inner(window);
+      QCoreApplication::processEvents();
     }
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
