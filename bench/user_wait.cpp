@@ -60,7 +60,7 @@ struct Options {
   int port = 0;
   int runs = 5;
   std::vector<int> rtts{0, 20, 50};
-  std::vector<int> files{10, 50};
+  std::vector<int> files{1, 10, 50};
   bool pick = true;
 };
 

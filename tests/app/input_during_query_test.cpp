@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -116,6 +118,36 @@ class Unanswered {
   std::shared_future<void> ended_ = end_.get_future().share();
   bool done_ = false;
 };
+
+// A box that opens while a query runs (a check's or a download's verdict) takes its keys:
+// Enter closes it, and the query goes on to its end meanwhile.
+TEST_F(InputDuringQueryTest, ABoxOpenedDuringAQueryAnswersItsKeysWhileTheQueryRuns) {
+  Unanswered unanswered;
+  window_.show();
+  bool boxShownDuringTheQuery = false;
+  bool boxClosed = false;
+  OnDetailsQuery(site_, "f-2", [&] {
+    WhenTheWindowLooks([&] {
+      QMessageBox box(QMessageBox::NoIcon, "verdict", "done", QMessageBox::Ok, &window_);
+      QTimer::singleShot(0, &box, [&] {
+        boxShownDuringTheQuery = catalogue_->Busy();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QWidget* focus = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+        QCoreApplication::sendEvent(focus, &enter);
+      });
+      box.exec();
+      boxClosed = true;
+      unanswered.End();
+    });
+    unanswered.Wait();
+  });
+
+  StartUp();
+  EXPECT_TRUE(boxShownDuringTheQuery);
+  EXPECT_TRUE(boxClosed);
+  EXPECT_EQ(RequestLines().back(), "POST /Category/GetProduct id=f-3");
+  EXPECT_EQ(Rows(window_.fileList()).size(), 3u);
+}
 
 TEST_F(InputDuringQueryTest, ACloseRequestEndsStartUpWithoutWaitingForTheRequestInFlight) {
   Unanswered unanswered;

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <utility>
@@ -58,6 +60,18 @@ TEST(ClosedConnectionCheck, IsOnExactlyWhereLibcurlUsesAKeptConnectionTheSiteSpo
         << " new connection(s)";
     curl_easy_cleanup(easy);
   }
+}
+
+// A connection set aside and then closed takes its mark with it: the next connection that
+// gets the same socket number is not refused for what its predecessor did.
+TEST(ClosedConnectionCheck, AClosedSocketsNumberStartsClean) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  SetAsideConnection(socket);
+  ForgetConnectionSocket(socket);
+  ::close(socket);
+  // The number the kernel gives the next socket.
+  EXPECT_FALSE(TakeSetAside(socket));
 }
 
 }  // namespace
