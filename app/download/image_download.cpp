@@ -1,6 +1,5 @@
 #include "app/download/image_download.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -19,19 +18,16 @@
 #include "app/verify/sha1_digest.h"
 #include "app/verify/sha1_text.h"
 #include "platform/ascii.h"
-#include "platform/http/curl_library.h"
-#include "platform/http/proxy_choice.h"
+#include "platform/http/http_fetch.h"
 
 namespace zendra::download {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // A broken-off answer is taken up again this often in one download, each time only after
 // bytes came: a site that sends nothing is not asked again.
 constexpr int kMaxResumes = 5;
-constexpr milliseconds kPollInterval{50};
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
@@ -94,7 +90,8 @@ class Download {
   bool CanWrite() const noexcept { return writer_ && writer_->Ok(); }
   // Empties the part: what it held is of no use.
   bool StartOver(std::string& reason) noexcept;
-  DownloadResult Fetch();
+  // Fetches the rest of the image, taking up a broken-off answer a few times.
+  DownloadResult Receive();
   std::uint64_t Bytes() const noexcept { return bytes_; }
   // Where this download took up an earlier one's part; 0 when it started from nothing.
   std::uint64_t ResumedAt() const noexcept { return resumedAt_; }
@@ -106,20 +103,19 @@ class Download {
  private:
   enum class Outcome { Done, Broken, Failed, Cancelled };
   Outcome Attempt(std::string& reason);
-  bool Configure(CURL* easy, char* errorText) const;
-  bool Decide(CURL* easy);
+  FetchRequest Request();
+  // Whether the answer's head promises the bytes asked for; starts over on a whole image.
+  bool Decide(const FetchHead& head);
+  // Takes a piece of the body into the part.
+  bool Take(const char* data, std::size_t length);
   std::string PartFailure() const { return writer_->Failure(BaseName(PartPath(job_.path))); }
   void Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
   }
 
-  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept;
-  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) noexcept;
-
   const DownloadJob& job_;
   verify::HashControl& control_;
   int fd_;
-  CURL* easy_ = nullptr;  // of the attempt under way
   verify::Sha1Digest sha1_;
   std::unique_ptr<PartWriter> writer_;  // writes and hashes the part, with sha1_
   std::uint64_t bytes_ = 0;             // came so far: in the part, or on their way to it
@@ -127,12 +123,10 @@ class Download {
   std::string validator_;  // the first answer's ETag or Last-Modified
 
   // Of the attempt under way.
-  std::vector<std::string> headers_;
   bool decided_ = false;
   bool asked_range_ = false;
   std::uint64_t arrived_ = 0;
   std::string failure_;
-  Clock::time_point lastActivity_;
 };
 
 bool Download::StartOver(std::string& reason) noexcept {
@@ -163,48 +157,26 @@ bool Download::Digest(std::string& digest, std::string& reason) {
   return !digest.empty();
 }
 
-std::size_t Download::OnHeader(char* data, std::size_t size, std::size_t count,
-                               void* self) noexcept {
-  auto& download = *static_cast<Download*>(self);
-  const std::size_t length = size * count;
-  download.lastActivity_ = Clock::now();
-  try {
-    const std::string_view line = Trimmed(std::string_view(data, length));
-    // Each response (a redirect's, the final one) starts its own header block.
-    if (line.starts_with("HTTP/")) download.headers_.clear();
-    if (!line.empty()) download.headers_.emplace_back(line);
-  } catch (...) {
-    return 0;
+bool Download::Take(const char* data, std::size_t length) {
+  if (Cancelled()) return false;
+  if (length > job_.size - bytes_) {
+    Fail("the site sends more than the catalogue's " + std::to_string(job_.size) + " bytes");
+    return false;
   }
-  return length;
+  if (!writer_->Add(data, length)) {
+    Fail(PartFailure());
+    return false;
+  }
+  bytes_ += length;
+  arrived_ += length;
+  return true;
 }
 
-std::size_t Download::OnBody(char* data, std::size_t size, std::size_t count, void* self) noexcept {
-  auto& download = *static_cast<Download*>(self);
-  const std::size_t length = size * count;
-  download.lastActivity_ = Clock::now();
-  if (download.Cancelled()) return 0;
-  if (!download.decided_ && !download.Decide(download.easy_)) return 0;
-  if (length > download.job_.size - download.bytes_) {
-    download.Fail("the site sends more than the catalogue's " + std::to_string(download.job_.size) +
-                  " bytes");
-    return 0;
-  }
-  if (!download.writer_->Add(data, length)) {
-    download.Fail(download.PartFailure());
-    return 0;
-  }
-  download.bytes_ += length;
-  download.arrived_ += length;
-  return length;
-}
-
-bool Download::Decide(CURL* easy) {
+bool Download::Decide(const FetchHead& head) {
   decided_ = true;
-  long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  const std::int32_t status = head.status;
   std::string_view contentType, contentLength, contentRange, tag, lastModified;
-  for (const std::string& line : headers_) {
+  for (const std::string& line : head.headerLines) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
     const std::string_view name = Trimmed(std::string_view(line).substr(0, colon));
@@ -258,26 +230,26 @@ bool Download::Decide(CURL* easy) {
   return true;
 }
 
-bool Download::Configure(CURL* easy, char* errorText) const {
-  const auto set = [&](CURLoption option, auto value) {
-    return curl_easy_setopt(easy, option, value) == CURLE_OK;
-  };
-  const bool https = StartsWithIgnoringCase(job_.url, "https://");
-  const ProxyChoice proxy = ChooseProxy(job_.url, {});
-  return set(CURLOPT_URL, job_.url.c_str()) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
-         // A redirect to another scheme is refused, from https to http above all.
-         set(CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http") &&
-         set(CURLOPT_FOLLOWLOCATION, 1L) && set(CURLOPT_MAXREDIRS, 10L) &&
-         set(CURLOPT_NOSIGNAL, 1L) &&
-         set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(job_.phaseTimeout.count())) &&
-         // As the catalogue's own requests: the digest, not the certificate, vouches for
-         // the bytes.
-         set(CURLOPT_SSL_VERIFYPEER, 0L) && set(CURLOPT_SSL_VERIFYHOST, 0L) &&
-         set(CURLOPT_PROXY, proxy.proxy.c_str()) && set(CURLOPT_BUFFERSIZE, 512L * 1024) &&
-         set(CURLOPT_ERRORBUFFER, errorText) && set(CURLOPT_HEADERFUNCTION, &Download::OnHeader) &&
-         set(CURLOPT_HEADERDATA, const_cast<Download*>(this)) &&
-         set(CURLOPT_WRITEFUNCTION, &Download::OnBody) &&
-         set(CURLOPT_WRITEDATA, const_cast<Download*>(this));
+FetchRequest Download::Request() {
+  FetchRequest request;
+  request.url = job_.url;
+  // A redirect to another scheme is refused, from https to http above all.
+  request.keepScheme = true;
+  // As the catalogue's own requests: the digest, not the certificate, vouches for the bytes.
+  request.verifyPeer = false;
+  request.verifyHost = false;
+  request.connectTimeout = job_.phaseTimeout;
+  request.sendTimeout = job_.phaseTimeout;
+  request.receiveTimeout = job_.phaseTimeout;
+  request.receiveBufferBytes = std::size_t{512} << 10;
+  if (asked_range_) {
+    request.headers.push_back("Range: bytes=" + std::to_string(bytes_) + "-");
+    if (!validator_.empty()) request.headers.push_back("If-Range: " + validator_);
+  }
+  request.onHead = [this](const FetchHead& head) { return Decide(head); };
+  request.onBody = [this](const char* data, std::size_t length) { return Take(data, length); };
+  request.stop = [this] { return Cancelled(); };
+  return request;
 }
 
 std::string Seconds(milliseconds duration) {
@@ -286,84 +258,54 @@ std::string Seconds(milliseconds duration) {
          " s";
 }
 
-std::string TransferFailure(CURLcode code, const char* errorText, const DownloadJob& job,
-                            bool answered) {
+std::string TransferFailure(const FetchAnswer& answer, const DownloadJob& job) {
   std::string reason;
-  switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      reason = std::string("the site redirected to a link that is not ") +
-               (StartsWithIgnoringCase(job.url, "https://") ? "https" : "http");
-      break;
-    case CURLE_TOO_MANY_REDIRECTS:
+  switch (answer.end) {
+    case FetchEnd::SchemeRedirect:
+      return std::string("the site redirected to a link that is not ") +
+             (StartsWithIgnoringCase(job.url, "https://") ? "https" : "http");
+    case FetchEnd::TooManyRedirects:
       return "the site redirected too many times";
-    case CURLE_COULDNT_RESOLVE_HOST:
+    case FetchEnd::NameUnknown:
       reason = "the site's name is unknown";
       break;
-    case CURLE_COULDNT_RESOLVE_PROXY:
+    case FetchEnd::ProxyNameUnknown:
       reason = "the proxy's name is unknown";
       break;
-    case CURLE_COULDNT_CONNECT:
-      reason = "no connection to the site";
+    case FetchEnd::NoConnection:
+      reason = answer.failure == SendFailure::ProxyUnreachable ? "no connection to the proxy"
+                                                               : "no connection to the site";
       break;
-    case CURLE_OPERATION_TIMEDOUT:
+    case FetchEnd::ConnectTimedOut:
       return "no connection to the site within " + Seconds(job.phaseTimeout);
+    case FetchEnd::Stalled:
+      return answer.awaitedAnswer ? "no answer from the site within " + Seconds(job.phaseTimeout)
+                                  : "the site sent nothing for " + Seconds(job.phaseTimeout);
+    case FetchEnd::ProxyRefused:
+      reason = answer.failure == SendFailure::ProxyAuthentication
+                   ? "the proxy wants credentials"
+                   : "the proxy refused the way to the site";
+      if (answer.proxyStatus != 0) reason += " (" + std::to_string(answer.proxyStatus) + ")";
+      return reason;
+    case FetchEnd::ProxyChoiceFailed:
+      return "the proxy for the link could not be chosen";
+    case FetchEnd::Tls:
+      reason = "the TLS handshake failed";
+      break;
     default:
-      reason = answered ? "the answer broke off" : "the request failed";
-      if (*errorText == '\0') return reason + " (" + curl_easy_strerror(code) + ")";
+      reason = answer.answerBegan ? "the answer broke off" : "the request failed";
       break;
   }
-  return *errorText == '\0' ? reason : reason + " (" + errorText + ")";
+  return answer.detail.empty() ? reason : reason + " (" + answer.detail + ")";
 }
 
 Download::Outcome Download::Attempt(std::string& reason) {
-  headers_.clear();
   decided_ = false;
   arrived_ = 0;
   failure_.clear();
   asked_range_ = bytes_ > 0;
 
-  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(),
-                                                                 &curl_easy_cleanup);
-  const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
-                                                                    &curl_multi_cleanup);
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr,
-                                                                      &curl_slist_free_all);
-  char errorText[CURL_ERROR_SIZE] = "";
-  bool ok = easy && multi && Configure(easy.get(), errorText);
-  if (ok && asked_range_) {
-    const std::string range = std::to_string(bytes_) + "-";
-    ok = curl_easy_setopt(easy.get(), CURLOPT_RANGE, range.c_str()) == CURLE_OK;
-    if (ok && !validator_.empty()) {
-      headers.reset(curl_slist_append(nullptr, ("If-Range: " + validator_).c_str()));
-      ok = headers && curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
-    }
-  }
-  if (!ok || curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK) {
-    reason = "the request could not be made";
-    return Outcome::Failed;
-  }
-  easy_ = easy.get();
-  lastActivity_ = Clock::now();
-  int running = 1;
-  bool stalled = false;
-  while (true) {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK || running == 0) break;
-    if (Cancelled()) break;
-    // Before the first byte the connection is set up and the request waits for its answer.
-    const auto limit = arrived_ > 0 || decided_ ? job_.phaseTimeout : 2 * job_.phaseTimeout;
-    if (Clock::now() - lastActivity_ > limit) {
-      stalled = true;
-      break;
-    }
-    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(kPollInterval.count()), nullptr);
-  }
-  CURLcode code = CURLE_OK;
-  int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-    if (message->msg == CURLMSG_DONE) code = message->data.result;
-  }
-  curl_multi_remove_handle(multi.get(), easy.get());
-  easy_ = nullptr;
+  const FetchAnswer answer = Fetch(Request());
 
   // What came is kept, whatever ends the attempt.
   const bool written = writer_->Flush();
@@ -377,15 +319,11 @@ Download::Outcome Download::Attempt(std::string& reason) {
     return Outcome::Failed;
   }
   const Outcome broken = arrived_ > 0 ? Outcome::Broken : Outcome::Failed;
-  if (stalled) {
-    reason = "the site sent nothing for " + Seconds(job_.phaseTimeout);
+  if (!answer.Answered()) {
+    reason = TransferFailure(answer, job_);
     return broken;
   }
-  if (running != 0 || code != CURLE_OK) {
-    reason = TransferFailure(code, errorText, job_, arrived_ > 0 || decided_ || !headers_.empty());
-    return broken;
-  }
-  if (!decided_ && !Decide(easy.get())) {
+  if (!decided_ && !Decide(answer.head)) {
     reason = failure_;
     return Outcome::Failed;
   }
@@ -397,7 +335,7 @@ Download::Outcome Download::Attempt(std::string& reason) {
   return Outcome::Done;
 }
 
-DownloadResult Download::Fetch() {
+DownloadResult Download::Receive() {
   DownloadResult result;
   for (int resumes = 0;; ++resumes) {
     std::string reason;
@@ -447,7 +385,6 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   const std::string name = BaseName(job.path);
   struct stat status {};
   if (!job.replace && ::lstat(job.path.c_str(), &status) == 0) return Failure("it exists already");
-  if (!EnsureCurlInitialised()) return Failure("the network library could not start");
 
   const std::string part = PartPath(job.path);
   // Never through a link someone left in its place; not blocked by a FIFO either.
@@ -492,7 +429,7 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   }
   DownloadResult result;
   if (download.Bytes() < job.size) {
-    result = download.Fetch();
+    result = download.Receive();
     if (result.status != DownloadStatus::Complete) return leftAsPart(std::move(result));
     if (!download.Digest(digest, reason)) return stopped(reason);
   }

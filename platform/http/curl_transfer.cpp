@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/http/curl_multi_handle.h"
 #include "platform/http/transfer_cancel.h"
 
@@ -27,8 +29,10 @@ std::string_view WithoutLeadingBlanks(std::string_view text) noexcept {
 // a lost stretch of the link; a catalogue answer takes a fraction of it.
 constexpr auto kLateAnswer = std::chrono::seconds(1);
 
-// The longest a transfer loop sleeps when libcurl has no timer of its own running.
+// The longest a transfer loop sleeps when libcurl has no timer of its own running, and when
+// a caller's stop must be asked now and then.
 constexpr int kLongestWaitMs = 1000;
+constexpr int kStopPollMs = 50;
 
 // The transfer running on this thread, for the callbacks of connections that outlive the
 // transfer that made them.
@@ -41,14 +45,20 @@ void CurlTransfer::SetAsideIfLate() const noexcept {
 }
 
 CURLcode CurlTransfer::Perform(CURL* easy) noexcept {
-  if (TransferCancelled()) return CURLE_ABORTED_BY_CALLBACK;
+  const auto stopped = [this] {
+    cancelled_ = cancelled_ || TransferCancelled() || (stop_ && *stop_ && (*stop_)());
+    return cancelled_;
+  };
+  if (stopped()) return CURLE_ABORTED_BY_CALLBACK;
   CURLM* const multi = CurlMultiHandle::ForThisThread();
   if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
   CurlTransfer* const outer = std::exchange(current, this);
   CURLcode performed = CURLE_ABORTED_BY_CALLBACK;
+  // A caller's stop is asked between waits; a cancel wakes the wait itself.
+  const int longestWaitMs = stop_ && *stop_ ? kStopPollMs : kLongestWaitMs;
   {
     const CancellableWait wait([multi] { curl_multi_wakeup(multi); });
-    for (int running = 1; running > 0 && !TransferCancelled();) {
+    for (int running = 1; running > 0 && !stopped();) {
       if (curl_multi_perform(multi, &running) != CURLM_OK) {
         performed = CURLE_FAILED_INIT;
         break;
@@ -59,7 +69,7 @@ CURLcode CurlTransfer::Perform(CURL* easy) noexcept {
           performed = message->data.result;
       }
       // libcurl shortens the wait to its own next timer.
-      if (running > 0 && curl_multi_poll(multi, nullptr, 0, kLongestWaitMs, nullptr) != CURLM_OK) {
+      if (running > 0 && curl_multi_poll(multi, nullptr, 0, longestWaitMs, nullptr) != CURLM_OK) {
         performed = CURLE_FAILED_INIT;
         break;
       }
@@ -71,7 +81,35 @@ CURLcode CurlTransfer::Perform(CURL* easy) noexcept {
   return performed;
 }
 
+bool CurlTransfer::HandHead(CURL* easy) noexcept {
+  headHanded_ = true;
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  // libcurl knows where a redirect leads only once the transfer is done: its header says.
+  if (sink_.skipRedirects && status >= 300 && status < 400 &&
+      std::any_of(headerLines_.begin(), headerLines_.end(), [](const std::string& line) {
+        return line.size() > 9 && EqualsIgnoringAsciiCase(std::string_view(line).substr(0, 9),
+                                                           "Location:");
+      })) {
+    skipping_ = true;
+    return true;
+  }
+  if (!sink_.onHead || !*sink_.onHead) return true;
+  try {
+    FetchHead head{static_cast<std::int32_t>(status), headerLines_};
+    if ((*sink_.onHead)(head)) return true;
+  } catch (...) {
+  }
+  refusedBySink_ = true;
+  return false;
+}
+
+bool CurlTransfer::FinishHead(CURL* easy) noexcept {
+  return headHanded_ || HandHead(easy);
+}
+
 void CurlTransfer::Attach(CURL* easy) noexcept {
+  easy_ = easy;
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
@@ -87,8 +125,9 @@ void CurlTransfer::Attach(CURL* easy) noexcept {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  // Refuses an announced oversized body before any of it is read.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  // Refuses an announced oversized body before any of it is read; a sink takes any length.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(sink_.onBody ? 0 : kMaxBodyBytes));
 }
 
 Text CurlTransfer::HeaderBlock() const {
@@ -104,6 +143,17 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
                                  void* self) noexcept {
   auto& transfer = *static_cast<CurlTransfer*>(self);
   const std::size_t length = size * count;
+  transfer.lastActivity_ = Clock::now();
+  if (transfer.sink_.onBody) {
+    if (!transfer.headHanded_ && !transfer.HandHead(transfer.easy_)) return 0;
+    if (transfer.skipping_) return length;
+    try {
+      if ((*transfer.sink_.onBody)(data, length)) return length;
+    } catch (...) {
+    }
+    transfer.refusedBySink_ = true;
+    return 0;
+  }
   // A chunked answer announces no length: the bound is enforced here as it arrives.
   if (length > kMaxBodyBytes - transfer.body_.size()) return 0;
   try {
@@ -111,7 +161,6 @@ std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count
   } catch (...) {
     return 0;
   }
-  transfer.lastActivity_ = Clock::now();
   return length;
 }
 
@@ -216,7 +265,10 @@ int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t downloadNow, cur
   const bool sending = uploadTotal > 0 && uploadNow < uploadTotal;
   const auto limit = sending ? transfer.sendTimeout_ : transfer.receiveTimeout_;
   // A non-zero answer aborts the transfer, which then counts as failed.
-  return now - transfer.lastActivity_ > limit ? 1 : 0;
+  if (now - transfer.lastActivity_ <= limit) return 0;
+  transfer.stalled_ = true;
+  transfer.stalledBeforeAnswer_ = !transfer.answerStarted_;
+  return 1;
 }
 
 }  // namespace zendra

@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/http/closed_connection_check.h"
+#include "platform/http/http_fetch.h"
 #include "platform/types.h"
 
 namespace zendra {
@@ -21,9 +23,17 @@ class CurlTransfer {
   static constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
   static constexpr std::size_t kMaxHeaderBytes = std::size_t{1} << 20;
 
-  CurlTransfer(std::chrono::milliseconds sendTimeout,
-               std::chrono::milliseconds receiveTimeout) noexcept
-      : sendTimeout_(sendTimeout), receiveTimeout_(receiveTimeout) {}
+  // Where the final answer goes, when not into the transfer's own body.
+  struct Sink {
+    const std::function<bool(const FetchHead&)>* onHead = nullptr;
+    const std::function<bool(const char*, std::size_t)>* onBody = nullptr;
+    // A redirect that will be followed: its body is nobody's.
+    bool skipRedirects = false;
+  };
+
+  CurlTransfer(std::chrono::milliseconds sendTimeout, std::chrono::milliseconds receiveTimeout,
+               Sink sink, const std::function<bool()>* stop) noexcept
+      : sendTimeout_(sendTimeout), receiveTimeout_(receiveTimeout), sink_(sink), stop_(stop) {}
   CurlTransfer(const CurlTransfer&) = delete;
   CurlTransfer& operator=(const CurlTransfer&) = delete;
 
@@ -39,10 +49,19 @@ class CurlTransfer {
   bool RequestSent() const noexcept { return requestSent_; }
   // After an answer that came late: its connection takes no further request.
   void SetAsideIfLate() const noexcept;
+  // Why the transfer was ended from this side, if it was.
+  bool Stalled() const noexcept { return stalled_; }
+  bool StalledBeforeAnswer() const noexcept { return stalledBeforeAnswer_; }
+  bool Cancelled() const noexcept { return cancelled_; }
+  bool RefusedBySink() const noexcept { return refusedBySink_; }
+  bool AnswerStarted() const noexcept { return answerStarted_; }
+  // For a sink: hands it the head of an answer that ended without a body.
+  bool FinishHead(CURL* easy) noexcept;
 
   Bytes TakeBody() noexcept { return std::move(body_); }
   // The header lines of the last response, joined by CR LF, without its status line.
   Text HeaderBlock() const;
+  const std::vector<std::string>& HeaderLines() const noexcept { return headerLines_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -56,8 +75,19 @@ class CurlTransfer {
   static int OnProgress(void* self, curl_off_t downloadTotal, curl_off_t downloadNow,
                         curl_off_t uploadTotal, curl_off_t uploadNow) noexcept;
 
+  bool HandHead(CURL* easy) noexcept;
+
   std::chrono::milliseconds sendTimeout_;
   std::chrono::milliseconds receiveTimeout_;
+  Sink sink_;
+  const std::function<bool()>* stop_;
+  CURL* easy_ = nullptr;
+  bool headHanded_ = false;
+  bool skipping_ = false;  // the body of a redirect being followed
+  bool stalled_ = false;
+  bool stalledBeforeAnswer_ = false;
+  bool cancelled_ = false;
+  bool refusedBySink_ = false;
   curl_socket_t socket_ = CURL_SOCKET_BAD;  // the last one libcurl set up
   bool connected_ = false;
   bool requestSent_ = false;       // a request went out on some connection

@@ -153,29 +153,20 @@ bool IsLoopbackHost(std::string host) noexcept try {
   return false;
 }
 
-ProxyChoice ChooseProxy(const Text& url, const Text& namedProxy) noexcept try {
+bool ChooseProxy(const Text& url, const Text& namedProxy, ProxyChoice& choice) noexcept try {
+  choice = {};
   UrlParts parts;
-  if (!SplitUrl(url, parts) || IsLoopbackHost(parts.host)) return {};
+  if (!SplitUrl(url, parts)) return false;
+  if (IsLoopbackHost(parts.host)) return true;
   const std::optional<std::string> noProxy =
       Environment("no_proxy") ? Environment("no_proxy") : Environment("NO_PROXY");
   // libcurl lets no_proxy exempt a host from a proxy set on the request too.
-  if (Exempted(parts, noProxy.value_or(""))) return {};
-  if (!namedProxy.empty()) return {namedProxy, true};
-  return {EnvironmentProxy(parts.scheme), false};
+  if (Exempted(parts, noProxy.value_or(""))) return true;
+  choice = namedProxy.empty() ? ProxyChoice{EnvironmentProxy(parts.scheme), false}
+                              : ProxyChoice{namedProxy, true};
+  return true;
 } catch (...) {
-  return {};
-}
-
-bool ProxyEndpoint(const ProxyChoice& choice, std::string& host, std::string& port) noexcept try {
-  if (choice.proxy.empty()) return false;
-  // Without a scheme libcurl takes a proxy for an HTTP one.
-  const bool hasScheme = choice.proxy.find("://") != Text::npos;
-  UrlParts parts;
-  if (!SplitUrl(hasScheme ? choice.proxy : "http://" + choice.proxy, parts, &port)) return false;
-  host = parts.host;
-  if (port.empty()) port = choice.named ? "80" : parts.scheme == "https" ? "443" : "1080";
-  return !host.empty();
-} catch (...) {
+  choice = {};
   return false;
 }
 

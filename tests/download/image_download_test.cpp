@@ -266,6 +266,27 @@ TEST_F(ImageDownloadTest, GoesThroughTheEnvironmentsProxyExceptOnLoopback) {
   }
 }
 
+// A link on loopback that redirects to the site's name: that address is chosen for again,
+// and reached through the proxy, not around it.
+TEST_F(ImageDownloadTest, ARedirectFromLoopbackGoesThroughTheProxy) {
+  testing::TestProxy proxy({});
+  ASSERT_TRUE(proxy.IsListening());
+  testing::ScopedProxyEnvironment environment;
+  testing::ScopedProxyEnvironment::Set("https_proxy", proxy.Url("http"));
+  const std::string named = "zendra-site.test:" + std::to_string(site_.Port());
+  site_.SetResponder([named](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+    if (request.path != "/hop") return std::nullopt;
+    site::Reply reply;
+    reply.status = 302;
+    reply.headers.push_back({"Location", "https://" + named + "/download/" + kName});
+    return reply;
+  });
+  job_.url = site_.BaseUrl() + "hop";
+  const DownloadResult result = Download();
+  EXPECT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+  EXPECT_EQ(proxy.Destinations(), std::vector<std::string>{named});
+}
+
 TEST_F(ImageDownloadTest, ACancelKeepsThePart) {
   site_.SetImageFaults({.bytesPerSecond = 200'000});
   verify::HashControl control;

@@ -1,7 +1,7 @@
 // Requests through a proxy on loopback: the desktop's proxy from the environment as libcurl
 // reads it when the caller names none, the caller's own when it does, no_proxy's
-// exceptions, loopback always direct, the proxy's failures named as the proxy's, SOCKS5
-// with and without the lookup left to the proxy, and the early connect going to the proxy.
+// exceptions, loopback always direct, a redirect's address chosen for again, the proxy's
+// failures named as the proxy's, SOCKS5 with and without the lookup left to the proxy.
 // The site is called by a name no resolver knows: the proxy reaches it, the client cannot
 // (unless a test gives it the address), so a request that went around the proxy fails.
 #include <arpa/inet.h>
@@ -125,6 +125,21 @@ TEST_F(HttpProxyTest, TheEnvironmentsProxyAsLibcurlReadsIt) {
   }
   for (const std::string& destination : proxy.Destinations())
     EXPECT_EQ(destination, kSiteName + ":" + std::to_string(server_.Port()));
+}
+
+// Each address a redirect leads to gets its own choice: from a loopback (or exempted)
+// address, the site's name is reached through the proxy, never around it.
+TEST_F(HttpProxyTest, ARedirectFromADirectAddressGoesThroughTheProxy) {
+  TestProxy proxy({});
+  ASSERT_TRUE(proxy.IsListening());
+  ScopedProxyEnvironment::Set("https_proxy", proxy.Url("http"));
+  server_.Answer("/hop", Reply{.status = 302, .headers = {{"Location", SiteUrl()}}});
+  for (const std::string& first : {SiteUrl("127.0.0.1"), SiteUrl("localhost")}) {
+    SCOPED_TRACE(first);
+    const std::size_t before = proxy.Destinations().size();
+    EXPECT_EQ(Get(first.substr(0, first.size() - 2) + "/hop").body, "hello");
+    EXPECT_EQ(proxy.Destinations().size() - before, 1u);
+  }
 }
 
 TEST_F(HttpProxyTest, NamedProxyWinsOverTheEnvironment) {
