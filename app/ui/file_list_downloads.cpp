@@ -1,6 +1,7 @@
 #include "app/ui/file_list_downloads.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -43,6 +44,12 @@ FileListDownloads::FileListDownloads(FileListChecks& checks, QTreeWidget& list,
                                      const std::vector<FileRow>& rows)
     : QObject(&list), list_(list), rows_(rows), chooser_(ChooseFolder), replace_(AskReplace) {
   checks.SetMoreEntries([this](QMenu& menu, int row) { AddEntry(menu, row); });
+  list.window()->installEventFilter(this);
+}
+
+bool FileListDownloads::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == list_.window()) windowClosed_ = true;
+  return QObject::eventFilter(watched, event);
 }
 
 void FileListDownloads::SetFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
@@ -103,8 +110,9 @@ bool FileListDownloads::DownloadInto(int row, const QString& folder) {
   const auto shownRow = static_cast<std::size_t>(row) + 1;
   running_ = new DownloadDialog(
       std::move(job),
-      [window = QPointer<QWidget>(window), name, shownRow,
-       expected](const download::DownloadResult& result) {
+      [self = QPointer<FileListDownloads>(this), window = QPointer<QWidget>(window), name,
+       shownRow, expected](const download::DownloadResult& result) {
+        if (!self || self->windowClosed_) return;
         ShowDownloadResult(window, name, shownRow, expected, result);
       },
       window);

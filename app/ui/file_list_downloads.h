@@ -41,8 +41,14 @@ class FileListDownloads : public QObject {
   void SetFolderChooser(FolderChooser chooser);
   void SetReplaceQuestion(ReplaceQuestion question);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QTreeWidget& list_;
+  // The window was closed: a download that ends afterwards shows no message, which would
+  // keep the closing program waiting for a click.
+  bool windowClosed_ = false;
   const std::vector<FileRow>& rows_;
   FolderChooser chooser_;
   ReplaceQuestion replace_;

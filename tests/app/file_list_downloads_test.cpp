@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,6 +132,23 @@ TEST_F(FileListDownloadsTest, CancelClosesAtOnceAndKeepsThePart) {
   EXPECT_FALSE(messaged);
   EXPECT_GT(fs::file_size(part), 0u);
   EXPECT_FALSE(fs::exists(Saved()));
+}
+
+// The window closed while the download's last bytes came: the download ends without a
+// message, which would hold the closing program until it was clicked away.
+TEST_F(FileListDownloadsTest, AWindowClosedBeforeTheEndGetsNoMessage) {
+  ASSERT_TRUE(downloads_.DownloadInto(0, Folder()));
+  QPointer<DownloadDialog> dialog = downloads_.Running();
+  ASSERT_NE(dialog, nullptr);
+  bool messaged = false;
+  ScopedMessageBoxInterceptor intercept([&](QMessageBox&) { messaged = true; });
+  list_.close();
+  const QDeadlineTimer bound(std::chrono::seconds(60));
+  while (dialog && !bound.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  ASSERT_FALSE(dialog) << "the download did not end within 60 s";
+  EXPECT_FALSE(messaged);
+  EXPECT_TRUE(fs::exists(Saved()));
 }
 
 }  // namespace
