@@ -42,7 +42,7 @@ Catalogue CatalogueWithFiles(int files) {
 
 // Until the window shows everything the catalogue's queries brought.
 void ShowAll(const zendra::CatalogueWorker& catalogue) {
-  while (catalogue.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  while (catalogue.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void Report(benchmark::State& state, std::size_t requests, int latencyMs, double seconds) {

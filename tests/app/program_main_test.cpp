@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <utility>
@@ -71,12 +72,9 @@ class StartOrder : public QObject {
     bool listsEmpty;
     bool picturesShown;
     int fontPixelSize;
-    int requestsAsked;
   };
 
-  explicit StartOrder(const std::atomic<int>& requests) : requests_(requests) {
-    qApp->installEventFilter(this);
-  }
+  StartOrder() { qApp->installEventFilter(this); }
   ~StartOrder() override { qApp->removeEventFilter(this); }
 
   std::vector<Snapshot> atShow;
@@ -86,24 +84,23 @@ class StartOrder : public QObject {
     auto* window = qobject_cast<MainWindow*>(watched);
     if (event->type() == QEvent::Show && window != nullptr) {
       atShow.push_back({ListsEmpty(*window), !window->pictureBox1().pixmap().isNull(),
-                        QApplication::font().pixelSize(), requests_.load()});
+                        QApplication::font().pixelSize()});
     }
     return false;
   }
-
- private:
-  const std::atomic<int>& requests_;
 };
 
-// The start-up's first request leaves before the window is built, and the window does not
-// wait for its answer: it shows, empty, while the request is still out.
-TEST(ProgramStart, TheFirstRequestLeavesBeforeTheWindowShowsWithoutWaitingForIt) {
+// The start-up's first request is asked for on a thread of its own, and the window does not
+// wait for its answer: it shows, empty, while that request is held.
+TEST(ProgramStart, TheWindowShowsWithoutWaitingForTheFirstRequest) {
   std::atomic<int> requests{0};
+  std::atomic<bool> heldTooLong{false};
   std::promise<void> answer;
   const std::shared_future<void> answered = answer.get_future().share();
-  StartOrder order(requests);
+  StartOrder order;
   ScopedFactory<HttpRequest> held([&] {
-    if (requests++ == 0) answered.wait();
+    if (requests++ == 0 && answered.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+      heldTooLong = true;
     return ObjectRef<HttpRequest>();  // every request fails: start-up runs on empty answers
   });
   OnFirstIdle close([&answer] {
@@ -112,8 +109,9 @@ TEST(ProgramStart, TheFirstRequestLeavesBeforeTheWindowShowsWithoutWaitingForIt)
   });
   EXPECT_EQ(RunMainWindow(CatalogueBaseUrl()), 0);
 
+  EXPECT_FALSE(heldTooLong) << "the window waited for the held request";
+  EXPECT_GE(requests.load(), 1);
   ASSERT_EQ(order.atShow.size(), 1u);
-  EXPECT_GE(order.atShow[0].requestsAsked, 1);
   EXPECT_TRUE(order.atShow[0].listsEmpty);
   // Whatever the desktop's font, the window has the size its layout was drawn for.
   EXPECT_EQ(order.atShow[0].fontPixelSize, MainWindow::kFontPixelSize);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,8 +20,11 @@ namespace zendra {
 // query that never ends fails the test after a bound.
 inline void Settle(const CatalogueWorker& catalogue) {
   const QDeadlineTimer bound(std::chrono::seconds(60));
+  // Wakes the wait for events now and then, so that the bound is seen even without any.
+  QTimer tick;
+  tick.start(50);
   while (catalogue.Busy() && !bound.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   ASSERT_FALSE(catalogue.Busy()) << "the catalogue's queries did not end within 60 s";
 }
 
