@@ -66,10 +66,13 @@ CatalogueWorker::CatalogueWorker(Text baseUrl)
 
 CatalogueWorker::~CatalogueWorker() {
   {
+    const std::lock_guard lock(wakeMutex_);
+    wake_ = nullptr;
+  }
+  {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
     queries_.clear();
-    wake_ = nullptr;
   }
   cancel_.Cancel();
   queued_.notify_all();
@@ -79,15 +82,19 @@ CatalogueWorker::~CatalogueWorker() {
 void CatalogueWorker::Attach(CatalogueView& view, Wake wake) {
   view_ = &view;
   if (unfinished_ > 0) view.SetBusy(true);
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(wakeMutex_);
   wake_ = std::move(wake);
-  if (!outbox_.empty() && wake_) wake_();
+  // What came before the view did waits for the first delivery.
+  if (wake_) wake_();
 }
 
 void CatalogueWorker::Detach() {
   view_ = nullptr;
+  {
+    const std::lock_guard lock(wakeMutex_);
+    wake_ = nullptr;
+  }
   const std::lock_guard lock(mutex_);
-  wake_ = nullptr;
   outbox_.clear();
 }
 
@@ -104,10 +111,17 @@ void CatalogueWorker::Deliver() {
 }
 
 void CatalogueWorker::Forward(ViewCall call) {
-  const std::lock_guard lock(mutex_);
-  const bool first = outbox_.empty();
-  outbox_.push_back(std::move(call));
-  if (first && wake_) wake_();
+  bool first = false;
+  {
+    const std::lock_guard lock(mutex_);
+    first = outbox_.empty();
+    outbox_.push_back(std::move(call));
+  }
+  // Posting the wake is a system call: the window's thread, taking the outbox, must not
+  // wait for it. The view cannot go meanwhile: Detach takes this lock first.
+  if (!first) return;
+  const std::lock_guard lock(wakeMutex_);
+  if (wake_) wake_();
 }
 
 void CatalogueWorker::Queue(std::function<void(CatalogueBrowser&)> query,

@@ -68,11 +68,12 @@ class CatalogueWorker {
   const Text baseUrl_;
   // Window's thread.
   CatalogueView* view_ = nullptr;
-  Wake wake_;
   std::int32_t unfinished_ = 0;
   std::vector<FileRow> rows_;
   std::function<void(const QueryOutcome&)> startedUp_;
 
+  std::mutex wakeMutex_;
+  Wake wake_;  // guarded by wakeMutex_
   std::mutex mutex_;
   std::condition_variable queued_;
   std::deque<std::function<void()>> queries_;  // guarded
