@@ -7,7 +7,6 @@
 // whose part must stay, at full speed and with a slow site; and closing the window while a
 // download runs. Files go to a fresh folder in /var/tmp, removed at the end.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,6 +28,7 @@
 #include "app/download/image_download.h"
 #include "app/ui/download_dialog.h"
 #include "bench/support/repaint_canvas.h"
+#include "bench/support/scratch_folder.h"
 #include "site/image_content.h"
 #include "site/sample_site.h"
 
@@ -41,28 +42,9 @@ constexpr const char* kName = "zd_bench.iso";
 // No figure is worth waiting longer for; only a fault gets there.
 constexpr qint64 kBoundMs = 60'000;
 
-// A folder of its own under /var/tmp, removed with what it holds.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = "/var/tmp/zendra-download-repaint-XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = fs::canonical(pattern);
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    if (!path_.empty()) fs::remove_all(path_, error);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // The sample site with one image of about 1 GiB, and a folder to fetch it into.
 struct Setting {
-  ScratchFolder folder;
+  zendra::bench::ScratchFolder folder{"zendra-download-repaint"};
   zendra::site::SampleSite site{zendra::site::OneImageCatalogue(kName, 3)};
   zendra::download::DownloadJob job;
   bool ok = false;
@@ -162,7 +144,7 @@ void RepaintWhileDownloading(benchmark::State& state) {
     std::optional<DownloadResult> result;
     QElapsedTimer clock;
     clock.start();
-    window.Restart();
+    window.repaints.Restart();
     (new zendra::DownloadDialog(
          setting.job, [&result](const DownloadResult& done) { result = done; }, &window))
         ->show();
@@ -173,8 +155,8 @@ void RepaintWhileDownloading(benchmark::State& state) {
       break;
     }
     state.SetLabel("Complete");
-    state.counters["repaints_per_s"] = window.paints / seconds;
-    state.counters["longest_gap_ms"] = static_cast<double>(window.longestGap);
+    state.counters["repaints_per_s"] = window.repaints.Paints() / seconds;
+    state.counters["longest_gap_ms"] = static_cast<double>(window.repaints.LongestGapMs());
     state.counters["download_MiB_per_s"] = MiB(static_cast<double>(setting.job.size)) / seconds;
     state.counters["rss_before_MiB"] = MiB(before * 1024.0);
     state.counters["rss_at_64MiB_MiB"] = MiB(early * 1024.0);

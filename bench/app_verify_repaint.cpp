@@ -57,15 +57,15 @@ void RepaintWhileHashing(benchmark::State& state) {
     zendra::ScopedMessageBoxInterceptor quiet([](QMessageBox&) {});
     QElapsedTimer clock;
     clock.start();
-    window.Restart();
+    window.repaints.Restart();
     auto* dialog = new zendra::FileCheckDialog(
         QString::fromStdString(path), {{std::string(40, '0'), 1}},
         [&done](const zendra::verify::Verdict&) { done = true; }, &window);
     dialog->show();
     while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    state.counters["repaints_per_s"] = window.paints / seconds;
-    state.counters["longest_gap_ms"] = static_cast<double>(window.longestGap);
+    state.counters["repaints_per_s"] = window.repaints.Paints() / seconds;
+    state.counters["longest_gap_ms"] = static_cast<double>(window.repaints.LongestGapMs());
     state.counters["hash_MiB_per_s"] = static_cast<double>(bytes >> 20) / seconds;
   }
 }
