@@ -110,8 +110,8 @@ bool FileListDownloads::DownloadInto(int row, const QString& folder) {
   const auto shownRow = static_cast<std::size_t>(row) + 1;
   running_ = new DownloadDialog(
       std::move(job),
-      [self = QPointer<FileListDownloads>(this), window = QPointer<QWidget>(window), name,
-       shownRow, expected](const download::DownloadResult& result) {
+      [self = QPointer<FileListDownloads>(this), window = QPointer<QWidget>(window), name, shownRow,
+       expected](const download::DownloadResult& result) {
         if (!self || self->windowClosed_) return;
         ShowDownloadResult(window, name, shownRow, expected, result);
       },

@@ -21,7 +21,8 @@ WindowCatalogue::WindowCatalogue(MainWindow& window, CatalogueWorker& worker) : 
   // Called from the worker's thread: the delivery is queued to this object's, and dropped
   // with it.
   worker_.Attach(window, [this] {
-    QMetaObject::invokeMethod(this, [this] { worker_.Deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { worker_.Deliver(); }, Qt::QueuedConnection);
   });
 }
 

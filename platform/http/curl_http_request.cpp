@@ -145,11 +145,13 @@ class CurlHttpRequest final : public HttpRequest {
     FetchRequest request;
     request.method = method_;
     request.url = url_;
-    for (const Header& header : headers_) request.headers.push_back(header.name + ": " + header.value);
+    for (const Header& header : headers_)
+      request.headers.push_back(header.name + ": " + header.value);
     request.body.assign(body.begin(), body.end());
     request.followRedirects = followRedirects_;
-    request.verifyPeer = !((sslIgnoreFlags_ & kIgnoreUnknownAuthority) &&
-                           (sslIgnoreFlags_ & kIgnoreWrongUsage) && (sslIgnoreFlags_ & kIgnoreDates));
+    request.verifyPeer =
+        !((sslIgnoreFlags_ & kIgnoreUnknownAuthority) && (sslIgnoreFlags_ & kIgnoreWrongUsage) &&
+          (sslIgnoreFlags_ & kIgnoreDates));
     request.verifyHost = (sslIgnoreFlags_ & kIgnoreNameMismatch) == 0;
     // Without a named proxy the desktop's from the environment, as the platform's request
     // object takes the system's.

@@ -188,7 +188,8 @@ bool Exchange::ComposeHeaders(const Hop& hop, CurlHeaderList& serverHeaders,
     if (!hop.sameOrigin &&
         (EqualsIgnoringAsciiCase(name, "Authorization") || EqualsIgnoringAsciiCase(name, "Cookie")))
       continue;
-    auto& list = EqualsIgnoringAsciiCase(name, "Proxy-Authorization") ? proxyHeaders : serverHeaders;
+    auto& list =
+        EqualsIgnoringAsciiCase(name, "Proxy-Authorization") ? proxyHeaders : serverHeaders;
     if (!list.Append(line)) return false;
   }
   // "Name:" with nothing after it suppresses a header libcurl would add by itself: the
@@ -318,8 +319,8 @@ FetchAnswer Exchange::Run() {
     }
     milliseconds overall{0};
     if (request_.overallTimeout.count() > 0) {
-      overall = request_.overallTimeout -
-                std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+      overall =
+          request_.overallTimeout - std::chrono::duration_cast<milliseconds>(Clock::now() - start);
       if (overall.count() <= 0) {
         answer.end = FetchEnd::TimedOut;
         answer.failure = SendFailure::Unreachable;

@@ -15,15 +15,15 @@ namespace zendra {
 
 // How a fetch ended, finer than SendFailure, for callers that say more than the catalogue.
 enum class FetchEnd : std::int32_t {
-  Answered,           // the final answer came whole
-  NameUnknown,        // the site's name could not be resolved
-  ProxyNameUnknown,   // the proxy's name could not be resolved
-  NoConnection,       // refused, unreachable, or no connection within the connect time-out
-  ConnectTimedOut,    // no connection within the connect time-out
-  Tls,                // the TLS handshake or the certificate check failed
-  Stalled,            // nothing moved for a phase's time-out (FetchAnswer::awaitedAnswer says which)
-  TimedOut,           // the whole request's bound ran out
-  SchemeRedirect,     // a redirect to a scheme not allowed
+  Answered,          // the final answer came whole
+  NameUnknown,       // the site's name could not be resolved
+  ProxyNameUnknown,  // the proxy's name could not be resolved
+  NoConnection,      // refused, unreachable, or no connection within the connect time-out
+  ConnectTimedOut,   // no connection within the connect time-out
+  Tls,               // the TLS handshake or the certificate check failed
+  Stalled,           // nothing moved for a phase's time-out (FetchAnswer::awaitedAnswer says which)
+  TimedOut,          // the whole request's bound ran out
+  SchemeRedirect,    // a redirect to a scheme not allowed
   TooManyRedirects,
   ProxyRefused,       // the proxy refused the way to the site, or wants credentials
   ProxyChoiceFailed,  // the proxy for an address could not be chosen: nothing was sent
@@ -78,10 +78,10 @@ struct FetchRequest {
 
 struct FetchAnswer {
   FetchEnd end = FetchEnd::Broken;
-  FetchHead head;     // of the final answer, when it began
-  Bytes body;         // without a sink
-  bool answerBegan = false;   // a byte of the final answer came
-  bool awaitedAnswer = false; // Stalled: before the answer's first byte
+  FetchHead head;                            // of the final answer, when it began
+  Bytes body;                                // without a sink
+  bool answerBegan = false;                  // a byte of the final answer came
+  bool awaitedAnswer = false;                // Stalled: before the answer's first byte
   SendFailure failure = SendFailure::Other;  // None when answered
   std::int32_t proxyStatus = 0;  // the proxy's refusal: its CONNECT status or SOCKS5 reply
   std::string detail;            // the network library's own words, when it had any

@@ -1,7 +1,7 @@
 #include "platform/window/input_hold.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>

@@ -21,9 +21,9 @@
 #include "app/ui/download_dialog.h"
 #include "app/ui/file_list_checks.h"
 #include "platform/window/window_testing.h"
-#include "tests/app/awaited_message.h"
 #include "site/image_content.h"
 #include "site/sample_site.h"
+#include "tests/app/awaited_message.h"
 
 namespace zendra {
 namespace {

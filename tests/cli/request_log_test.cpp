@@ -7,8 +7,8 @@
 #include "app/catalogue/catalogue_browser.h"
 #include "app/program_main.h"
 #include "app/ui/main_window.h"
-#include "tests/support/started_window.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/started_window.h"
 
 namespace zendra::cli {
 namespace {
