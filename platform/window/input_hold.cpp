@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,12 +54,22 @@ QWidget* WidgetOf(QObject* receiver) {
 // with the focus, as if it had just arrived.
 class InputHold::Holder : public QObject {
  public:
-  explicit Holder(QWidget& window) : window_(&window) {}
+  explicit Holder(QWidget& window) : QObject(QCoreApplication::instance()), window_(&window) {}
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (!IsUserInput(event->type()) || !ForTheWindow(receiver)) return false;
     held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
     return true;
+  }
+
+  // Hands the held input on, in order, and goes. Sent from the event loop, not from where
+  // the hold ended: a held pick may start a query, whose own hold then takes the rest.
+  void Replay() {
+    QCoreApplication::instance()->removeEventFilter(this);
+    std::vector<HeldEvent> replayed = std::move(held);
+    for (HeldEvent& one : replayed)
+      if (one.receiver) QCoreApplication::sendEvent(one.receiver, one.event.get());
+    deleteLater();
   }
 
   struct HeldEvent {
@@ -82,18 +93,16 @@ class InputHold::Holder : public QObject {
 
 InputHold::InputHold(QWidget& window) {
   if (QCoreApplication::instance() == nullptr) return;
-  holder_ = std::make_unique<Holder>(window);
-  QCoreApplication::instance()->installEventFilter(holder_.get());
+  holder_ = new Holder(window);
+  QCoreApplication::instance()->installEventFilter(holder_);
 }
 
 InputHold::~InputHold() {
-  if (!holder_ || QCoreApplication::instance() == nullptr) return;
-  QCoreApplication::instance()->removeEventFilter(holder_.get());
-  // Posted, not sent: a held pick that starts a query of its own must not run before the
-  // input held with it has been queued behind it; that query's hold takes the rest again.
-  for (Holder::HeldEvent& held : holder_->held) {
-    if (held.receiver) QCoreApplication::postEvent(held.receiver, held.event.release());
-  }
+  if (!holder_) return;
+  // Input that comes before the replay is held too, so that none overtakes the held input
+  // (a button's release its press).
+  Holder* holder = holder_;
+  QMetaObject::invokeMethod(holder, [holder] { holder->Replay(); }, Qt::QueuedConnection);
 }
 
 }  // namespace zendra

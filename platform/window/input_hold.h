@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 
 namespace zendra {
 
@@ -21,7 +20,8 @@ class InputHold {
   class Holder;
 
  private:
-  std::unique_ptr<Holder> holder_;
+  // Owned by the application: it outlives the hold until it has replayed what it holds.
+  QPointer<Holder> holder_;
 };
 
 }  // namespace zendra

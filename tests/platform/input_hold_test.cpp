@@ -62,6 +62,21 @@ TEST(InputHold, TheWindowsInputArrivesAfterTheHoldInOrderWhileItsDialogTakesItsO
   EXPECT_EQ(shown.edit->text(), "abc");
 }
 
+// Input that comes as the hold ends, before the held input was handed on, does not
+// overtake it: a release never comes before its press.
+TEST(InputHold, InputRightAfterTheHoldQueuesBehindTheHeldInput) {
+  QWidget window;
+  auto* edit = new QLineEdit(&window);
+  window.show();
+  {
+    const InputHold hold(window);
+    Type(*edit, "a");
+  }
+  Type(*edit, "b");
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(edit->text(), "ab");
+}
+
 TEST(InputHold, TheWindowsOwnDropDownListIsHeldToo) {
   QWidget window;
   auto* combo = new QComboBox(&window);
