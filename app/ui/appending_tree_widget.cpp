@@ -3,9 +3,19 @@
 #include <QAbstractItemModel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVersionNumber>
 #include <algorithm>
 
 namespace zendra {
+
+bool AppendingTreeWidget::PaintsAppendedRowsAlone() noexcept {
+  // The Qt the program runs with, which may be newer than the one it was built with.
+  static const bool verified = [] {
+    const QVersionNumber running = QVersionNumber::fromString(QLatin1String(qVersion()));
+    return running >= QVersionNumber(6, 4) && running < QVersionNumber(6, 9);
+  }();
+  return verified;
+}
 
 AppendingTreeWidget::AppendingTreeWidget(QWidget* parent) : QTreeWidget(parent) {
   QAbstractItemModel* rows = model();
@@ -27,7 +37,7 @@ AppendingTreeWidget::~AppendingTreeWidget() {
 void AppendingTreeWidget::doItemsLayout() {
   const int rows = topLevelItemCount();
   QWidget* area = viewport();
-  const bool appended = kPaintsAppendedRowsAlone && laidOut_.rows > 0 && rows > laidOut_.rows &&
+  const bool appended = PaintsAppendedRowsAlone() && laidOut_.rows > 0 && rows > laidOut_.rows &&
                         area->updatesEnabled() && area->isVisible();
   if (!appended) {
     QTreeWidget::doItemsLayout();

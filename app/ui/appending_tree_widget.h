@@ -32,10 +32,10 @@ class AppendingTreeWidget : public QTreeWidget {
 
   // Holding back a layout's repaint sets WA_UpdatesDisabled on the viewport directly, which Qt
   // keeps for itself, and counts on QTreeView::doItemsLayout() asking for that repaint before
-  // it returns. Verified with Qt 6.4.2 (Debian 12) and 6.8.2 (Debian 13); with other versions
-  // every layout repaints the whole viewport, as Qt's tree view does.
-  static constexpr bool kPaintsAppendedRowsAlone =
-      QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 9, 0);
+  // it returns. Verified with Qt 6.4.2 (Debian 12) and 6.8.2 (Debian 13); with the Qt the
+  // program runs with being another version, every layout repaints the whole viewport, as
+  // Qt's tree view does.
+  static bool PaintsAppendedRowsAlone() noexcept;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

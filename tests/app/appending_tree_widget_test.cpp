@@ -65,6 +65,13 @@ struct ShownList {
   }
 };
 
+// The repaint it holds back leans on Qt's internals, checked against the Qt that runs: a
+// Qt it was not verified with turns it off, and this says so, so that it is tried again.
+TEST(AppendingTreeWidgetTest, TheRunningQtIsOneItWasVerifiedWith) {
+  EXPECT_TRUE(AppendingTreeWidget::PaintsAppendedRowsAlone())
+      << "Qt " << qVersion() << ": verify the appended rows' paint and widen the range";
+}
+
 TEST(AppendingTreeWidgetTest, RowsAppendedOneByOnePaintOnlyThemselves) {
   ShownList view;
   view.Append();
@@ -75,7 +82,7 @@ TEST(AppendingTreeWidgetTest, RowsAppendedOneByOnePaintOnlyThemselves) {
     view.paints->painted.clear();
     view.Append();
     ShownList::Settle();
-    if (AppendingTreeWidget::kPaintsAppendedRowsAlone) {
+    if (AppendingTreeWidget::PaintsAppendedRowsAlone()) {
       EXPECT_EQ(view.paints->painted, QSet<int>{row}) << row;
     } else {
       EXPECT_TRUE(view.paints->painted.contains(row)) << row;
