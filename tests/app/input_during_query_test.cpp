@@ -103,11 +103,15 @@ TEST_F(InputDuringQueryTest, PicksAndClicksMadeDuringStartUpActAfterItInOrder) {
 }
 
 // Until the program has ended, a request the site holds gets no answer: nothing the worker
-// does after the close can hang on it.
+// does after the close can hang on it. The site's thread waits on its own copy of Answer(),
+// which outlives the test's object.
 class Unanswered {
  public:
   ~Unanswered() { End(); }
-  void Wait() const { ended_.wait_for(std::chrono::seconds(30)); }
+  std::shared_future<void> Answer() const { return ended_; }
+  static void Await(const std::shared_future<void>& answer) {
+    answer.wait_for(std::chrono::seconds(30));
+  }
   void End() {
     if (!done_) end_.set_value();
     done_ = true;
@@ -126,7 +130,7 @@ TEST_F(InputDuringQueryTest, ABoxOpenedDuringAQueryAnswersItsKeysWhileTheQueryRu
   window_.show();
   bool boxShownDuringTheQuery = false;
   bool boxClosed = false;
-  OnDetailsQuery(site_, "f-2", [&] {
+  OnDetailsQuery(site_, "f-2", [&, answer = unanswered.Answer()] {
     WhenTheWindowLooks([&] {
       QMessageBox box(QMessageBox::NoIcon, "verdict", "done", QMessageBox::Ok, &window_);
       QTimer::singleShot(0, &box, [&] {
@@ -139,7 +143,7 @@ TEST_F(InputDuringQueryTest, ABoxOpenedDuringAQueryAnswersItsKeysWhileTheQueryRu
       boxClosed = true;
       unanswered.End();
     });
-    unanswered.Wait();
+    Unanswered::Await(answer);
   });
 
   StartUp();
@@ -151,14 +155,14 @@ TEST_F(InputDuringQueryTest, ABoxOpenedDuringAQueryAnswersItsKeysWhileTheQueryRu
 
 TEST_F(InputDuringQueryTest, ACloseRequestEndsStartUpWithoutWaitingForTheRequestInFlight) {
   Unanswered unanswered;
-  OnDetailsQuery(site_, "f-2", [&unanswered] {
+  OnDetailsQuery(site_, "f-2", [answer = unanswered.Answer()] {
     WhenTheWindowLooks([] {
       if (MainWindow* window = ShownMainWindow()) {
         QCloseEvent close;
         QCoreApplication::sendEvent(window->windowHandle(), &close);
       }
     });
-    unanswered.Wait();
+    Unanswered::Await(answer);
   });
 
   EXPECT_EQ(RunMainWindow(site_.BaseUrl()), 0);
@@ -171,7 +175,8 @@ TEST_F(InputDuringQueryTest, ACloseRequestDuringAPickEndsThePickAndTheProgram) {
   Unanswered unanswered;
   // At the end of start-up the second language is picked; its files are asked for, and
   // the close comes while the list of their ids is.
-  site_.SetResponder([&unanswered](const LoggedRequest& request) -> std::optional<site::Reply> {
+  site_.SetResponder([answer = unanswered.Answer()](
+                         const LoggedRequest& request) -> std::optional<site::Reply> {
     if (request.body == "id=f-3") {
       WhenTheWindowLooks([] {
         if (MainWindow* window = ShownMainWindow()) Press(window->languageCombo(), Qt::Key_Down);
@@ -184,7 +189,7 @@ TEST_F(InputDuringQueryTest, ACloseRequestDuringAPickEndsThePickAndTheProgram) {
           QCoreApplication::sendEvent(window->windowHandle(), &close);
         }
       });
-      unanswered.Wait();
+      Unanswered::Await(answer);
     }
     return std::nullopt;
   });

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -123,9 +125,21 @@ TEST(ProgramStart, TheWindowShowsWithoutWaitingForTheFirstRequest) {
 TEST(ProgramStart, WindowClosedDuringALoadEndsTheProgramAtOnce) {
   site::SampleSite site;
   ASSERT_TRUE(site.Start());
-  site.SetStall(true);
-  OnFirstIdle close(&CloseMainWindow);
+  std::promise<void> end;
+  // The site holds the first request and has the window closed meanwhile; its copy of the
+  // future outlives the test's promise.
+  site.SetResponder([ended = end.get_future().share()](const site::LoggedRequest&) {
+    QMetaObject::invokeMethod(qApp, &CloseMainWindow, Qt::QueuedConnection);
+    ended.wait_for(std::chrono::seconds(30));
+    return std::optional<site::Reply>();
+  });
+  // Should the request never come, the window goes anyway and the test fails below.
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, &CloseMainWindow);
+  bound.start(std::chrono::seconds(30));
   EXPECT_EQ(RunMainWindow(site.BaseUrl()), 0);
+  end.set_value();
   EXPECT_EQ(OpenMainWindow(), nullptr);
   EXPECT_EQ(site.Log().size(), 1u);
 }
