@@ -203,6 +203,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments) {
                    " applies to files only";
     return parsed;
   }
+  // An empty name would put the image in "./.part" and fail only at the end.
+  if (invocation.output && invocation.output->empty()) {
+    parsed.error = "--output needs a folder or a file name";
+    return parsed;
+  }
   if (invocation.sha1) {
     const auto digest = verify::ParseSha1(*invocation.sha1);
     if (!digest) {

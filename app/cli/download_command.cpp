@@ -1,6 +1,8 @@
 #include "app/cli/download_command.h"
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,7 +34,15 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 std::atomic<std::atomic<bool>*> interruptTarget{nullptr};
 
 void OnInterrupt(int) {
-  if (std::atomic<bool>* cancel = interruptTarget.load()) cancel->store(true);
+  std::atomic<bool>* cancel = interruptTarget.load();
+  if (!cancel) return;
+  // A second Ctrl-C does not wait for a disk that is slow to take the part: the part is
+  // written in order, so it is a prefix of what came whatever moment ends the program.
+  if (cancel->exchange(true)) {
+    static constexpr char kMessage[] = "\nzendra: interrupted again; the part is left unsynced\n";
+    [[maybe_unused]] const auto wrote = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    ::_exit(kExitInterrupted);
+  }
 }
 
 // Ctrl-C cancels the download instead of ending the program, so that the part is kept
@@ -114,13 +124,28 @@ int DownloadFile(const Invocation& invocation, CommandContext& context, const Fi
     path = *invocation.output;
   }
 
-  std::error_code exists;
-  if (!invocation.force &&
-      std::filesystem::symlink_status(path, exists).type() !=
-          std::filesystem::file_type::not_found &&
-      !exists) {
-    return context.Fail(kExitNoCatalogue, "cannot download " + WithoutControls(path.string()) +
-                                              ": it exists already; --force replaces it");
+  struct stat there {};
+  if (::lstat(path.c_str(), &there) == 0) {
+    if (!invocation.force) {
+      return context.Fail(kExitNoCatalogue, "cannot download " + WithoutControls(path.string()) +
+                                                ": it exists already; --force replaces it");
+    }
+    if (!S_ISREG(there.st_mode)) {
+      return context.Fail(kExitNoCatalogue, "cannot download " + WithoutControls(path.string()) +
+                                                ": it is not a regular file, and --force "
+                                                "replaces a regular file only");
+    }
+  }
+  // The part's name must fit the folder too: found out now, not after the whole image.
+  const std::string partName = path.filename().string() + ".part";
+  const long longest = ::pathconf(path.has_parent_path() ? path.parent_path().c_str() : ".",
+                                  _PC_NAME_MAX);
+  if (longest > 0 && partName.size() > static_cast<std::size_t>(longest)) {
+    return context.Fail(kExitNoCatalogue,
+                        "cannot download " + WithoutControls(path.string()) + ": its part " +
+                            WithoutControls(partName) + " would have a name of " +
+                            std::to_string(partName.size()) + " bytes, and the folder takes " +
+                            std::to_string(longest) + " at most; give --output FILE");
   }
 
   download::DownloadJob job;
@@ -154,25 +179,54 @@ int DownloadFile(const Invocation& invocation, CommandContext& context, const Fi
 
   const std::string shown = WithoutControls(job.path);
   const std::string part = WithoutControls(download::PartPath(job.path));
-  const std::string kept = part + " keeps " + std::to_string(result.bytes) +
-                           " bytes; the next download goes on from there";
+  std::string left;
+  switch (result.part) {
+    case download::PartLeft::Kept:
+      left = part + " keeps " + std::to_string(result.bytes) +
+             " bytes; the next download goes on from there";
+      break;
+    case download::PartLeft::CutBack:
+      left = part + " is cut back to the " + std::to_string(result.bytes) +
+             " bytes known to be on disk; the next download goes on from there";
+      break;
+    case download::PartLeft::Removed:
+      left = part + " is removed: nothing in it is known to be on disk";
+      break;
+    case download::PartLeft::Disowned:
+      left = part + " could be neither cut back nor removed; no download takes it up";
+      break;
+    case download::PartLeft::None:
+      break;
+  }
+  const std::string startedOver =
+      result.startedOverAfter > 0
+          ? "the " + std::to_string(result.startedOverAfter) +
+                " bytes of an earlier part did not match, so the image came again from its "
+                "first byte"
+          : std::string();
   switch (result.status) {
     case download::DownloadStatus::Complete:
       context.out << shown << ": SHA1 matches " << result.sha1;
       if (result.resumedAt > 0) context.out << " (went on after " << result.resumedAt << " bytes)";
+      if (!startedOver.empty()) context.out << " (" << startedOver << ")";
       context.out << '\n';
       return kExitSuccess;
     case download::DownloadStatus::Mismatch:
-      return context.Fail(kExitNoCatalogue, shown + ": SHA1 does not match\n  expected " + *sha1 +
-                                                "\n  actual   " + result.sha1 + "\n" + part +
-                                                " is kept; the next download starts it over");
+      return context.Fail(kExitNoCatalogue,
+                          shown + ": SHA1 does not match\n  expected " + *sha1 + "\n  actual   " +
+                              result.sha1 + "\n" + (startedOver.empty() ? "" : startedOver + "\n") +
+                              (result.part == download::PartLeft::Removed
+                                   ? part + " is removed; the next download starts from nothing"
+                                   : left));
     case download::DownloadStatus::Cancelled:
-      return context.Fail(kExitInterrupted, "interrupted; " + kept);
+      return context.Fail(kExitInterrupted, "interrupted" + (left.empty() ? "" : "; " + left));
     case download::DownloadStatus::Failed:
       break;
   }
   std::string message = "cannot download " + shown + ": " + result.reason;
-  if (result.bytes > 0) message += "; " + kept;
+  if (result.foreignPart) message += "; --force replaces it";
+  if (!startedOver.empty()) message += "; " + startedOver;
+  if (!left.empty()) message += "; " + left;
   return context.Fail(kExitNoCatalogue, message);
 }
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -30,11 +31,6 @@ using std::chrono::milliseconds;
 constexpr int kMaxResumes = 5;
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
-
-std::string BaseName(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noexcept {
   return text.size() >= prefix.size() &&
@@ -77,15 +73,17 @@ std::string_view Trimmed(std::string_view text) noexcept {
 // The download as it goes: the part on disk, its digest so far, and what the site said.
 class Download {
  public:
-  // The part `fd` holds `kept` bytes of an earlier download: they are hashed again while
-  // the rest comes.
-  Download(const DownloadJob& job, verify::HashControl& control, int fd, std::uint64_t kept)
+  // The bytes the part holds from an earlier download are hashed again while the rest
+  // comes.
+  Download(const DownloadJob& job, verify::HashControl& control, PartFile& part)
       : job_(job),
         control_(control),
-        fd_(fd),
-        writer_(new (std::nothrow) PartWriter(fd, kept, sha1_, control.done)),
-        bytes_(kept),
-        resumedAt_(kept) {}
+        part_(part),
+        fd_(part.Fd()),
+        writer_(new (std::nothrow) PartWriter(fd_, part.Found(), sha1_, control.done)),
+        bytes_(part.Found()),
+        resumedAt_(part.Found()),
+        validator_(part.Validator()) {}
 
   bool CanWrite() const noexcept { return writer_ && writer_->Ok(); }
   // Empties the part: what it held is of no use.
@@ -99,28 +97,42 @@ class Download {
   // the reason when the part failed.
   bool Digest(std::string& digest, std::string& reason);
   bool Cancelled() const noexcept { return control_.cancel.load(std::memory_order_relaxed); }
+  // Whether a write or read of the part failed: nothing this download wrote is trusted.
+  bool DiskFailed() const noexcept { return diskFailed_ || (writer_ && writer_->PartFailed()); }
+  // Writes what was handed on and stops, before the part is synced, cut back or moved.
+  void StopWriting() noexcept {
+    if (writer_ && writer_->PartFailed()) diskFailed_ = true;
+    writer_.reset();
+  }
 
  private:
-  enum class Outcome { Done, Broken, Failed, Cancelled };
+  // Again: the part was started over, and the image is asked for from its first byte.
+  enum class Outcome { Done, Broken, Failed, Cancelled, Again };
   Outcome Attempt(std::string& reason);
   FetchRequest Request();
   // Whether the answer's head promises the bytes asked for; starts over on a whole image.
   bool Decide(const FetchHead& head);
   // Takes a piece of the body into the part.
   bool Take(const char* data, std::size_t length);
-  std::string PartFailure() const { return writer_->Failure(BaseName(PartPath(job_.path))); }
+  std::string PartFailure() const {
+    return writer_ ? writer_->Failure(part_.Name()) : failure_;
+  }
   void Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
   }
 
   const DownloadJob& job_;
   verify::HashControl& control_;
+  PartFile& part_;
   int fd_;
   verify::Sha1Digest sha1_;
   std::unique_ptr<PartWriter> writer_;  // writes and hashes the part, with sha1_
   std::uint64_t bytes_ = 0;             // came so far: in the part, or on their way to it
   std::uint64_t resumedAt_ = 0;
   std::string validator_;  // the first answer's ETag or Last-Modified
+  bool diskFailed_ = false;
+  bool rangeRefused_ = false;     // of the attempt under way: a 416 to the range asked
+  bool startedOverOnce_ = false;  // after a 416
 
   // Of the attempt under way.
   bool decided_ = false;
@@ -130,12 +142,15 @@ class Download {
 };
 
 bool Download::StartOver(std::string& reason) noexcept {
-  const std::string part = BaseName(PartPath(job_.path));
-  writer_.reset();
+  const std::string& part = part_.Name();
+  StopWriting();
   if (::ftruncate(fd_, 0) != 0) {
     reason = "cannot empty " + part + ": " + ErrorText(errno);
+    diskFailed_ = true;
+    part_.Emptied();
     return false;
   }
+  part_.Emptied();
   sha1_.Restart();
   bytes_ = 0;
   resumedAt_ = 0;
@@ -148,6 +163,10 @@ bool Download::StartOver(std::string& reason) noexcept {
 }
 
 bool Download::Digest(std::string& digest, std::string& reason) {
+  if (!writer_) {
+    reason = failure_.empty() ? "cannot start writing " + part_.Name() : failure_;
+    return false;
+  }
   if (!writer_->Finish(control_.cancel)) {
     if (!Cancelled()) reason = PartFailure();
     return false;
@@ -163,7 +182,7 @@ bool Download::Take(const char* data, std::size_t length) {
     Fail("the site sends more than the catalogue's " + std::to_string(job_.size) + " bytes");
     return false;
   }
-  if (!writer_->Add(data, length)) {
+  if (!writer_ || !writer_->Add(data, length)) {
     Fail(PartFailure());
     return false;
   }
@@ -187,6 +206,11 @@ bool Download::Decide(const FetchHead& head) {
     if (EqualsIgnoringAsciiCase(name, "ETag")) tag = value;
     if (EqualsIgnoringAsciiCase(name, "Last-Modified")) lastModified = value;
   }
+  if (status == 416 && asked_range_) {
+    rangeRefused_ = true;
+    Fail("the site refuses to send the rest of " + part_.Name() + " (status 416)");
+    return false;
+  }
   if (status != 200 && status != 206) {
     Fail("the site answered with status " + std::to_string(status));
     return false;
@@ -201,9 +225,10 @@ bool Download::Decide(const FetchHead& head) {
     ContentRange range;
     if (!asked_range_ || !ParseContentRange(contentRange, range) || range.first != bytes_ ||
         range.last + 1 != job_.size || range.total != job_.size) {
-      Fail("the site sent the bytes \"" + std::string(contentRange) + "\" where bytes " +
-           std::to_string(bytes_) + "-" + std::to_string(job_.size - 1) + "/" + size +
-           " were asked");
+      Fail("the site sent the bytes \"" + std::string(contentRange) + "\" where " +
+           (asked_range_ ? "bytes " + std::to_string(bytes_) + "-" +
+                               std::to_string(job_.size - 1) + "/" + size + " were asked"
+                         : std::string("the whole image was asked")));
       return false;
     }
   } else {
@@ -227,6 +252,7 @@ bool Download::Decide(const FetchHead& head) {
   // Weak tags may not validate ranges.
   const std::string_view validator = !tag.empty() && !tag.starts_with("W/") ? tag : lastModified;
   if (status == 200 || validator_.empty()) validator_ = std::string(validator);
+  part_.KeepValidator(validator_);
   return true;
 }
 
@@ -303,19 +329,27 @@ Download::Outcome Download::Attempt(std::string& reason) {
   decided_ = false;
   arrived_ = 0;
   failure_.clear();
+  rangeRefused_ = false;
   asked_range_ = bytes_ > 0;
 
   const FetchAnswer answer = Fetch(Request());
 
   // What came is kept, whatever ends the attempt.
-  const bool written = writer_->Flush();
+  const bool written = writer_ && writer_->Flush();
   if (Cancelled()) return Outcome::Cancelled;
   if (!written) {
     reason = PartFailure();
     return Outcome::Failed;
   }
+  // A site may refuse any range: the part is of no use then, once.
+  const auto refused = [&] {
+    if (!rangeRefused_ || startedOverOnce_) return false;
+    startedOverOnce_ = true;
+    return StartOver(reason);
+  };
   if (!failure_.empty()) {
-    reason = failure_;
+    if (refused()) return Outcome::Again;
+    if (reason.empty()) reason = failure_;
     return Outcome::Failed;
   }
   const Outcome broken = arrived_ > 0 ? Outcome::Broken : Outcome::Failed;
@@ -324,7 +358,8 @@ Download::Outcome Download::Attempt(std::string& reason) {
     return broken;
   }
   if (!decided_ && !Decide(answer.head)) {
-    reason = failure_;
+    if (refused()) return Outcome::Again;
+    if (reason.empty()) reason = failure_;
     return Outcome::Failed;
   }
   if (bytes_ < job_.size) {
@@ -341,6 +376,10 @@ DownloadResult Download::Receive() {
     std::string reason;
     const Outcome outcome = Attempt(reason);
     if (outcome == Outcome::Done) break;
+    if (outcome == Outcome::Again) {
+      --resumes;
+      continue;
+    }
     if (outcome == Outcome::Broken && resumes < kMaxResumes) continue;
     result.status =
         outcome == Outcome::Cancelled ? DownloadStatus::Cancelled : DownloadStatus::Failed;
@@ -351,20 +390,6 @@ DownloadResult Download::Receive() {
   result.status = DownloadStatus::Complete;
   result.bytes = bytes_;
   return result;
-}
-
-// Moves the part into place; without `replace` a file that appeared there meanwhile stays.
-std::string MoveIntoPlace(const std::string& part, const std::string& path, bool replace) {
-  if (replace) {
-    if (::rename(part.c_str(), path.c_str()) == 0) return {};
-    return ErrorText(errno);
-  }
-  if (::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return ErrorText(errno);
-  // File systems without the exclusive rename still refuse a link over a name.
-  if (::link(part.c_str(), path.c_str()) != 0) return ErrorText(errno);
-  ::unlink(part.c_str());
-  return {};
 }
 
 DownloadResult Failure(std::string reason, std::uint64_t bytes = 0) {
@@ -382,37 +407,44 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   if (job.size == 0) return Failure("the catalogue lists no size");
   if (!StartsWithIgnoringCase(job.url, "http://") && !StartsWithIgnoringCase(job.url, "https://"))
     return Failure("the link is not http or https");
-  const std::string name = BaseName(job.path);
+  if (job.path.empty() || job.path.back() == '/') return Failure("no file name to save it under");
   struct stat status {};
-  if (!job.replace && ::lstat(job.path.c_str(), &status) == 0) return Failure("it exists already");
-
-  const std::string part = PartPath(job.path);
-  // Never through a link someone left in its place; not blocked by a FIFO either.
-  const verify::FileDescriptor file(::open(
-      part.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-  if (file.Get() < 0) {
-    const int error = errno;
-    return Failure("cannot open " + BaseName(part) + ": " +
-                   (error == ELOOP ? std::string("it is a symbolic link") : ErrorText(error)));
+  if (::lstat(job.path.c_str(), &status) == 0) {
+    if (!job.replace) return Failure("it exists already");
+    if (!S_ISREG(status.st_mode))
+      return Failure("it is not a regular file, and only a regular file is replaced");
   }
-  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-    return Failure("cannot open " + BaseName(part) + ": not a regular file");
 
-  const auto found = static_cast<std::uint64_t>(status.st_size);
+  std::string reason;
+  bool foreign = false;
+  std::optional<PartFile> part = PartFile::Open(job.path, job.replace, reason, foreign);
+  if (!part) {
+    DownloadResult refused = Failure(std::move(reason));
+    refused.foreignPart = foreign;
+    return refused;
+  }
   // A part longer than the image is of no use.
-  if (found > job.size && ::ftruncate(file.Get(), 0) != 0)
-    return Failure("cannot empty " + BaseName(part) + ": " + ErrorText(errno));
-  Download download(job, control, file.Get(), found > job.size ? 0 : found);
-  if (!download.CanWrite()) return Failure("cannot start writing " + BaseName(part));
-  // A download that ends short leaves the part as it stands on disk, which holds less
-  // than came when the disk failed.
+  if (part->Found() > job.size) {
+    if (::ftruncate(part->Fd(), 0) != 0) {
+      DownloadResult failed = Failure("cannot empty " + part->Name() + ": " + ErrorText(errno));
+      part->Emptied();
+      failed.part = part->CutBack(failed.bytes);
+      return failed;
+    }
+    part->Emptied();
+  }
+  Download download(job, control, *part);
+  // A download that ends short leaves the part synced; after a failed write or sync, only
+  // what is known to be on disk.
   const auto leftAsPart = [&](DownloadResult ended) {
-    struct stat now {};
-    ended.bytes =
-        ::fstat(file.Get(), &now) == 0 ? static_cast<std::uint64_t>(now.st_size) : download.Bytes();
+    const bool diskFailed = download.DiskFailed();
+    download.StopWriting();
+    ended.part = diskFailed || download.DiskFailed() ? part->CutBack(ended.bytes)
+                                                     : part->Leave(ended.bytes);
     ended.resumedAt = download.ResumedAt();
     return ended;
   };
+  if (!download.CanWrite()) return leftAsPart(Failure("cannot start writing " + part->Name()));
   const auto stopped = [&](std::string reason) {
     DownloadResult ended = Failure(std::move(reason));
     if (download.Cancelled()) {
@@ -421,29 +453,48 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
     }
     return leftAsPart(std::move(ended));
   };
-  std::string digest, reason;
+  std::string digest;
   // A part as long as the image either is the image or must come again.
   if (download.Bytes() == job.size) {
     if (!download.Digest(digest, reason)) return stopped(reason);
-    if (digest != *expected && !download.StartOver(reason)) return Failure(reason);
+    if (digest != *expected && !download.StartOver(reason)) return leftAsPart(Failure(reason));
   }
   DownloadResult result;
-  if (download.Bytes() < job.size) {
+  std::uint64_t startedOverAfter = 0;
+  while (download.Bytes() < job.size) {
     result = download.Receive();
-    if (result.status != DownloadStatus::Complete) return leftAsPart(std::move(result));
+    if (result.status != DownloadStatus::Complete) {
+      result.startedOverAfter = startedOverAfter;
+      return leftAsPart(std::move(result));
+    }
     if (!download.Digest(digest, reason)) return stopped(reason);
+    // Bytes of an earlier part spoiled the digest: the image comes again, once, whole.
+    if (digest == *expected || download.ResumedAt() == 0 || startedOverAfter > 0) break;
+    startedOverAfter = download.ResumedAt();
+    if (!download.StartOver(reason)) return leftAsPart(Failure(reason));
   }
   result.resumedAt = download.ResumedAt();
+  result.startedOverAfter = startedOverAfter;
   result.bytes = job.size;
   result.sha1 = digest;
+  download.StopWriting();
   if (digest != *expected) {
+    // Not a prefix of the image: nothing of it is of use.
     result.status = DownloadStatus::Mismatch;
+    result.part = part->Remove() ? PartLeft::Removed : part->CutBack(result.bytes);
+    if (result.part == PartLeft::Removed) result.bytes = 0;
     return result;
   }
-  if (::fsync(file.Get()) != 0)
-    return Failure("cannot write " + BaseName(part) + ": " + ErrorText(errno), job.size);
-  if (std::string error = MoveIntoPlace(part, job.path, job.replace); !error.empty()) {
-    return Failure("cannot rename " + BaseName(part) + " to " + name + ": " + error, job.size);
+  if (!part->Sync(reason)) {
+    DownloadResult failed = Failure(std::move(reason));
+    failed.part = part->CutBack(failed.bytes);
+    return failed;
+  }
+  bool moved = false;
+  if (std::string error = part->MoveTo(job.path, job.replace, moved); !error.empty()) {
+    DownloadResult failed = Failure(std::move(error), moved ? 0 : job.size);
+    failed.part = moved ? PartLeft::None : PartLeft::Kept;
+    return failed;
   }
   result.status = DownloadStatus::Complete;
   return result;

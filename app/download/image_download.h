@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/download/part_file.h"
 #include "app/verify/file_sha1.h"
 
 namespace zendra::download {
@@ -29,6 +30,12 @@ struct DownloadResult {
   std::uint64_t bytes = 0;      // in PATH.part (or PATH once Complete)
   std::uint64_t resumedAt = 0;  // the size of the part found and kept; 0: from the start
   std::string reason;           // why, when Failed
+  PartLeft part = PartLeft::None;  // what became of PATH.part, unless Complete
+  // PATH.part is there, but not a download's part: replacing it was not asked for.
+  bool foreignPart = false;
+  // Not zero: the bytes of an earlier part that the digest did not match; the image was
+  // then fetched again from its first byte.
+  std::uint64_t startedOverAfter = 0;
 };
 
 // PATH.part
@@ -38,8 +45,10 @@ std::string PartPath(const std::string& path);
 // it to PATH once its size and digest are the catalogue's. The rest of a part found there
 // is asked for at once, while the part is hashed again; a broken-off answer is taken up
 // where it stopped, a few times. `control` carries the bytes in the part of the size and
-// a cancel, seen within 50 ms; a
-// cancelled or failed download leaves the part for the next one. Never throws.
+// a cancel, seen within 50 ms; a cancelled or failed download leaves the part for the
+// next one, synced, or cut back to what is known to be on disk when the disk failed. The
+// part is locked while it is written and taken up only when it is the user's own part
+// (PartFile). Never throws.
 DownloadResult DownloadImage(const DownloadJob& job, verify::HashControl& control) noexcept;
 
 }  // namespace zendra::download

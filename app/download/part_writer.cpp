@@ -76,8 +76,11 @@ void PartWriter::StartDisk() {
     if (stopping_) return;
     const std::uint64_t upTo = written_;
     lock.unlock();
-    ::sync_file_range(fd_, static_cast<off_t>(started), static_cast<off_t>(upTo - started),
-                      SYNC_FILE_RANGE_WRITE);
+    // Only a head start: the sync before the rename tells of any disk error, and finds
+    // more to do once this one stopped.
+    if (::sync_file_range(fd_, static_cast<off_t>(started), static_cast<off_t>(upTo - started),
+                          SYNC_FILE_RANGE_WRITE) != 0)
+      return;
     started = upTo;
     lock.lock();
   }
@@ -173,6 +176,11 @@ bool PartWriter::Await(bool hashedToo, const std::atomic<bool>* cancel) {
     if (cancel->load()) return false;
   }
   return !Failed();
+}
+
+bool PartWriter::PartFailed() const {
+  std::lock_guard lock(mutex_);
+  return Failed();
 }
 
 bool PartWriter::Flush() { return Await(false, nullptr); }

@@ -40,6 +40,8 @@ class PartWriter {
   // Returns once the digest holds every byte of the part, or at `cancel`; false when the
   // part failed or the wait was cancelled.
   bool Finish(const std::atomic<bool>& cancel);
+  // Whether a write to the part, or a read of it back, failed.
+  bool PartFailed() const;
   // Why the part failed, as "cannot write NAME: …" or "cannot read NAME: …".
   std::string Failure(const std::string& name) const;
 

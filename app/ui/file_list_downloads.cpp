@@ -147,10 +147,26 @@ void ShowDownloadResult(QWidget* parent, const QString& fileName, std::size_t ro
   box.setIcon(QMessageBox::Critical);
   QString text =
       QString::fromUtf8("无法下载 %1：\n%2").arg(fileName, QString::fromStdString(result.reason));
-  if (result.bytes > 0) {
-    text += QString::fromUtf8("\n\n已下载的 %1 字节保留在 %2.part 中，下次下载从那里继续。")
-                .arg(result.bytes)
-                .arg(fileName);
+  switch (result.part) {
+    case download::PartLeft::Kept:
+      text += QString::fromUtf8("\n\n已下载的 %1 字节保留在 %2.part 中，下次下载从那里继续。")
+                  .arg(result.bytes)
+                  .arg(fileName);
+      break;
+    case download::PartLeft::CutBack:
+      text += QString::fromUtf8("\n\n%2.part 已截回到确知写入磁盘的 %1 字节，下次下载从那里继续。")
+                  .arg(result.bytes)
+                  .arg(fileName);
+      break;
+    case download::PartLeft::Removed:
+      text += QString::fromUtf8("\n\n%1.part 中没有确知写入磁盘的内容，已删除。").arg(fileName);
+      break;
+    case download::PartLeft::Disowned:
+      text += QString::fromUtf8("\n\n%1.part 既无法截回也无法删除；以后的下载不会再使用它。")
+                  .arg(fileName);
+      break;
+    case download::PartLeft::None:
+      break;
   }
   box.setText(text);
   box.setStandardButtons(QMessageBox::Ok);
