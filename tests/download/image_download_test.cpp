@@ -4,10 +4,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -16,6 +20,7 @@
 
 #include "site/image_content.h"
 #include "site/sample_site.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/test_proxy.h"
 
 namespace zendra::download {
@@ -35,6 +40,33 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// A part as an earlier download leaves it: marked as its own.
+void WritePart(const fs::path& path, const std::string& bytes, const std::string& validator = "") {
+  WriteFile(path, bytes);
+  ASSERT_EQ(::setxattr(path.c_str(), kPartMark, validator.data(), validator.size(), 0), 0);
+}
+
+std::atomic<int> syncsToFail{0};
+
+int FailingSync(int fd) {
+  if (syncsToFail.fetch_sub(1) <= 0) return ::fsync(fd);
+  errno = EIO;
+  return -1;
+}
+
+// The next `failures` syncs of a part or its folder fail, as on a failing disk; as on
+// Linux, a sync after one that failed may succeed.
+class FailingDisk {
+ public:
+  explicit FailingDisk(int failures) {
+    syncsToFail = failures;
+    SetSyncForTesting(&FailingSync);
+  }
+  ~FailingDisk() { SetSyncForTesting(nullptr); }
+  FailingDisk(const FailingDisk&) = delete;
+  FailingDisk& operator=(const FailingDisk&) = delete;
+};
 
 class ImageDownloadTest : public ::testing::Test {
  protected:
@@ -62,6 +94,19 @@ class ImageDownloadTest : public ::testing::Test {
     return bytes;
   }
   std::string Part() const { return PartPath(job_.path); }
+  // The folder but the two names a download may touch.
+  testing::FolderListing Others() const {
+    return testing::ListFolder(dir_, {kName, std::string(kName) + ".part"});
+  }
+  // The part is a prefix of the image, or gone.
+  ::testing::AssertionResult PartIsAPrefixOrGone() const {
+    if (!fs::exists(Part())) return ::testing::AssertionSuccess();
+    const std::string part = ReadFile(Part());
+    if (part.size() <= job_.size && part == Image(0, static_cast<std::int64_t>(part.size())))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the part's " << part.size()
+                                         << " bytes are not a prefix of the image";
+  }
 
   DownloadResult Download() {
     verify::HashControl control;
@@ -83,6 +128,7 @@ class ImageDownloadTest : public ::testing::Test {
   site::SampleSite site_{site::OneImageCatalogue(kName, 0)};
   fs::path dir_;
   DownloadJob job_;
+  std::string tag_;
 };
 
 TEST_F(ImageDownloadTest, FetchesHashesAndMovesIntoPlace) {
@@ -91,8 +137,11 @@ TEST_F(ImageDownloadTest, FetchesHashesAndMovesIntoPlace) {
   EXPECT_EQ(result.sha1, file().sha1);
   EXPECT_EQ(result.resumedAt, 0u);
   EXPECT_TRUE(ReadFile(job_.path) == Image());
+  EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
   EXPECT_FALSE(fs::exists(Part()));
   EXPECT_EQ(RangesAsked(), std::vector<std::string>{"-"});
+  // The finished file is no part: a later download does not take it for one.
+  EXPECT_LT(::getxattr(job_.path.c_str(), kPartMark, nullptr, 0), 0);
 }
 
 TEST_F(ImageDownloadTest, TakesUpWhatAPartHolds) {
@@ -117,11 +166,11 @@ TEST_F(ImageDownloadTest, TakesUpWhatAPartHolds) {
     site_.ClearLog();
     site_.SetImageFaults(c.faults);
     fs::remove(job_.path);
-    WriteFile(Part(), c.part);
+    WritePart(Part(), c.part);
     const DownloadResult result = Download();
     ASSERT_EQ(result.status, DownloadStatus::Complete) << c.what << ": " << result.reason;
     EXPECT_EQ(result.resumedAt, c.resumedAt) << c.what;
-    EXPECT_TRUE(ReadFile(job_.path) == Image()) << c.what;
+    EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1) << c.what;
     EXPECT_FALSE(fs::exists(Part())) << c.what;
     EXPECT_EQ(RangesAsked(), c.asked) << c.what;
   }
@@ -141,21 +190,33 @@ TEST_F(ImageDownloadTest, GoesOnWhereABrokenAnswerStoppedWithItsValidator) {
 }
 
 TEST_F(ImageDownloadTest, AMismatchIsNotMovedIntoPlace) {
-  // A part whose first bytes are wrong is taken up as it is: only the digest tells.
+  // A part whose first bytes are wrong is taken up as it is: only the digest tells, and
+  // then the image comes again from its first byte, once.
   std::string part = Image(0, 1000);
   part[10] ^= 1;
-  WriteFile(Part(), part);
-  const DownloadResult result = Download();
-  EXPECT_EQ(result.status, DownloadStatus::Mismatch);
-  EXPECT_NE(result.sha1, file().sha1);
-  EXPECT_EQ(result.sha1.size(), 40u);
-  EXPECT_FALSE(fs::exists(job_.path));
-  EXPECT_EQ(fs::file_size(Part()), job_.size);
+  WritePart(Part(), part);
+  DownloadResult result = Download();
+  ASSERT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+  EXPECT_EQ(result.startedOverAfter, 1000u);
+  EXPECT_EQ(result.resumedAt, 0u);
+  EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
+  EXPECT_EQ(RangesAsked(), (std::vector<std::string>{"bytes=1000-", "-"}));
 
-  // The next download finds it whole but wrong, and starts over.
-  const DownloadResult again = Download();
-  ASSERT_EQ(again.status, DownloadStatus::Complete) << again.reason;
-  EXPECT_EQ(again.resumedAt, 0u);
+  // A catalogue whose digest is wrong: nothing is moved into place, and the part, which is
+  // no prefix of any image the catalogue lists, goes.
+  fs::remove(job_.path);
+  for (const std::string& kept : {std::string(), Image(0, 1000)}) {
+    site_.ClearLog();
+    if (!kept.empty()) WritePart(Part(), kept);
+    job_.sha1 = std::string(40, 'A');
+    result = Download();
+    EXPECT_EQ(result.status, DownloadStatus::Mismatch) << kept.size();
+    EXPECT_EQ(result.sha1, file().sha1) << kept.size();
+    EXPECT_EQ(result.part, PartLeft::Removed) << kept.size();
+    EXPECT_EQ(result.startedOverAfter, kept.size()) << kept.size();
+    EXPECT_FALSE(fs::exists(job_.path)) << kept.size();
+    EXPECT_FALSE(fs::exists(Part())) << kept.size();
+  }
 }
 
 TEST_F(ImageDownloadTest, AHostileSiteEndsInAClearFailure) {
@@ -296,32 +357,290 @@ TEST_F(ImageDownloadTest, ACancelKeepsThePart) {
   const DownloadResult result = running.get();
   EXPECT_EQ(result.status, DownloadStatus::Cancelled);
   EXPECT_GT(result.bytes, 0u);
+  EXPECT_EQ(result.part, PartLeft::Kept);
   EXPECT_EQ(fs::file_size(Part()), result.bytes);
+  EXPECT_TRUE(PartIsAPrefixOrGone());
   EXPECT_FALSE(fs::exists(job_.path));
 }
 
-// The part holds less than came when the disk fills up; what is said to be kept is what
-// it holds, for the next download goes on from there.
-TEST_F(ImageDownloadTest, AFullDiskSaysWhatThePartHolds) {
+// A failed write leaves nothing of what this download wrote: the part is cut back to what
+// an earlier download left synced, or removed when there was nothing.
+TEST_F(ImageDownloadTest, AFullDiskLeavesOnlyWhatIsKnownOnDisk) {
   constexpr rlim_t kRoom = 300'000;
-  struct sigaction ignore {};
-  struct sigaction before {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-  rlimit room = was;
-  room.rlim_cur = kRoom;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &room), 0);
-  const DownloadResult result = Download();
-  ::setrlimit(RLIMIT_FSIZE, &was);
-  ::sigaction(SIGXFSZ, &before, nullptr);
+  const struct {
+    const char* what;
+    std::uint64_t found;
+    PartLeft left;
+    std::uint64_t bytes;
+  } cases[] = {
+      {"nothing found", 0, PartLeft::Removed, 0},
+      {"a part found", 100'000, PartLeft::CutBack, 100'000},
+  };
+  for (const auto& c : cases) {
+    if (c.found > 0) WritePart(Part(), Image(0, static_cast<std::int64_t>(c.found)));
+    const auto others = Others();
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    rlimit room = was;
+    room.rlim_cur = kRoom;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &room), 0);
+    const DownloadResult result = Download();
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::sigaction(SIGXFSZ, &before, nullptr);
 
-  EXPECT_EQ(result.status, DownloadStatus::Failed);
-  EXPECT_EQ(result.reason, "cannot write " + std::string(kName) + ".part: File too large");
-  EXPECT_EQ(result.bytes, kRoom);
-  EXPECT_EQ(fs::file_size(Part()), kRoom);
-  EXPECT_TRUE(ReadFile(Part()) == Image(0, kRoom));
+    EXPECT_EQ(result.status, DownloadStatus::Failed) << c.what;
+    EXPECT_EQ(result.reason, "cannot write " + std::string(kName) + ".part: File too large")
+        << c.what;
+    EXPECT_EQ(result.part, c.left) << c.what;
+    EXPECT_EQ(result.bytes, c.bytes) << c.what;
+    EXPECT_EQ(fs::exists(Part()) ? fs::file_size(Part()) : 0, c.bytes) << c.what;
+    EXPECT_TRUE(PartIsAPrefixOrGone()) << c.what;
+    EXPECT_FALSE(fs::exists(job_.path)) << c.what;
+    EXPECT_EQ(Others(), others) << c.what;
+  }
+}
+
+// When the disk says a sync failed, nothing of what was written since the last good one
+// is trusted: neither moved into place nor left to be taken up.
+TEST_F(ImageDownloadTest, AFailedSyncLeavesOnlyWhatIsKnownOnDisk) {
+  const struct {
+    const char* what;
+    std::uint64_t found;
+    ImageFaults faults;
+    int failures;
+    PartLeft left;
+    std::uint64_t bytes;
+    std::string reason;
+  } cases[] = {
+      {"the sync before the rename", 0, {}, 1, PartLeft::Removed, 0,
+       "cannot write " + std::string(kName) + ".part: Input/output error"},
+      {"the same, after a part found", 100'000, {}, 1, PartLeft::CutBack, 100'000,
+       "cannot write " + std::string(kName) + ".part: Input/output error"},
+      {"the sync of the part cut back too", 100'000, {}, 1000, PartLeft::Removed, 0,
+       "cannot write " + std::string(kName) + ".part: Input/output error"},
+      {"the sync of a part left", 100'000, {.cutAfter = 1000, .stallAtCut = true}, 1,
+       PartLeft::CutBack, 100'000, "the site sent nothing for 0.5 s"},
+  };
+  for (const auto& c : cases) {
+    site_.SetImageFaults(c.faults);
+    fs::remove(Part());
+    if (c.found > 0) WritePart(Part(), Image(0, static_cast<std::int64_t>(c.found)));
+    const auto others = Others();
+    DownloadResult result;
+    {
+      const FailingDisk disk(c.failures);
+      result = Download();
+    }
+    EXPECT_EQ(result.status, DownloadStatus::Failed) << c.what;
+    EXPECT_EQ(result.reason, c.reason) << c.what;
+    EXPECT_EQ(result.part, c.left) << c.what;
+    EXPECT_EQ(result.bytes, c.bytes) << c.what;
+    EXPECT_EQ(fs::exists(Part()) ? fs::file_size(Part()) : 0, c.bytes) << c.what;
+    EXPECT_TRUE(PartIsAPrefixOrGone()) << c.what;
+    EXPECT_FALSE(fs::exists(job_.path)) << c.what;
+    EXPECT_EQ(Others(), others) << c.what;
+  }
+}
+
+// Another download of the same name holds its part: a second one touches nothing and
+// says so, and the first ends with the image on disk.
+TEST_F(ImageDownloadTest, ASecondDownloadOfTheSameNameStops) {
+  site_.SetImageFaults({.bytesPerSecond = 2'000'000});
+  verify::HashControl control;
+  auto first = std::async(std::launch::async, [&] { return DownloadImage(job_, control); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (control.done.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(2));
+  ASSERT_GT(control.done.load(), 0u) << "the first download wrote nothing within 30 s";
+  const auto before = testing::ListFolder(dir_);
+  site_.ClearLog();
+  for (const bool replace : {false, true}) {
+    DownloadJob second = job_;
+    second.replace = replace;
+    verify::HashControl secondControl;
+    const DownloadResult refused = DownloadImage(second, secondControl);
+    EXPECT_EQ(refused.status, DownloadStatus::Failed) << replace;
+    EXPECT_EQ(refused.reason,
+              "cannot open " + std::string(kName) + ".part: another download is writing it")
+        << replace;
+    EXPECT_EQ(refused.part, PartLeft::None) << replace;
+  }
+  EXPECT_EQ(site_.LogSize(), 0u);
+  const DownloadResult result = first.get();
+  ASSERT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+  EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
+  EXPECT_EQ(testing::ListFolder(dir_).size(), before.size());
+}
+
+// Only a file that is the user's own part, of one name and written by no one else, is
+// taken up; anything else there is refused before a byte is asked for, and stays as it was.
+TEST_F(ImageDownloadTest, APartIsTakenUpOnlyWhenItIsThisUsersOwn) {
+  const fs::path thesis = dir_ / "thesis.txt";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    bool replace;
+    std::string reason;
+    bool foreign;
+  } cases[] = {
+      {"a hard link to another file",
+       [&] {
+         WritePart(thesis, "my thesis");
+         fs::create_hard_link(thesis, Part());
+       },
+       true, "it has 2 names, and writing it would change the file under the others", false},
+      {"writable by others",
+       [&] {
+         WritePart(Part(), Image(0, 1000));
+         fs::permissions(Part(), fs::perms::others_write, fs::perm_options::add);
+       },
+       true, "other users may write it", false},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(Part().c_str(), 0600), 0); }, true,
+       "it is not a regular file", false},
+      {"a symbolic link", [&] { fs::create_symlink(thesis, Part()); }, true,
+       "it is a symbolic link", false},
+      // A finished file of that name, a row's "zd_tools.iso.part" say.
+      {"a file no download left", [&] { WriteFile(Part(), Image()); }, false,
+       "it was not left by a download", true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.plant();
+    const auto before = testing::ListFolder(dir_);
+    site_.ClearLog();
+    job_.replace = c.replace;
+    const DownloadResult result = Download();
+    EXPECT_EQ(result.status, DownloadStatus::Failed) << c.what;
+    EXPECT_EQ(result.reason, "cannot open " + std::string(kName) + ".part: " + c.reason) << c.what;
+    EXPECT_EQ(result.foreignPart, c.foreign) << c.what;
+    EXPECT_EQ(result.part, PartLeft::None) << c.what;
+    EXPECT_EQ(site_.LogSize(), 0u) << c.what;
+    EXPECT_EQ(testing::ListFolder(dir_), before) << c.what << "\n"
+                                                 << testing::Describe(testing::ListFolder(dir_));
+  }
+
+  // Replacing is asked for: a file no download left is emptied and used.
+  fs::remove_all(dir_);
+  fs::create_directory(dir_);
+  WriteFile(Part(), Image());
+  job_.replace = true;
+  const DownloadResult replaced = Download();
+  ASSERT_EQ(replaced.status, DownloadStatus::Complete) << replaced.reason;
+  EXPECT_EQ(replaced.resumedAt, 0u);
+  EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
+}
+
+// A part another user made, in a folder every user may write to, is theirs: it is never
+// taken up. The other user is "nobody", which only root can act as.
+TEST_F(ImageDownloadTest, APartAnotherUserMadeIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file as another user";
+  fs::permissions(dir_, fs::perms::all | fs::perms::sticky_bit);
+  const std::string plant = "setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c "
+                            "'head -c 1000 /dev/zero > \"$0\" && chmod 644 \"$0\"' '" +
+                            Part() + "'";
+  ASSERT_EQ(std::system(plant.c_str()), 0) << plant;
+  const auto before = testing::ListFolder(dir_);
+  for (const bool replace : {false, true}) {
+    job_.replace = replace;
+    const DownloadResult result = Download();
+    EXPECT_EQ(result.status, DownloadStatus::Failed) << replace;
+    EXPECT_EQ(result.reason,
+              "cannot open " + std::string(kName) + ".part: it belongs to another user")
+        << replace;
+    EXPECT_EQ(testing::ListFolder(dir_), before) << replace;
+  }
+  EXPECT_EQ(site_.LogSize(), 0u);
+}
+
+// --force replaces a regular file, and nothing else; what it refuses it refuses at once.
+TEST_F(ImageDownloadTest, ReplacesARegularFileOnly) {
+  job_.replace = true;
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"a FIFO", [&] { return ::mkfifo(job_.path.c_str(), 0600) == 0; }},
+      {"a folder", [&] { return fs::create_directory(job_.path); }},
+      {"a device",
+       [&] { return ::geteuid() == 0 && ::mknod(job_.path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(job_.path);
+    if (!c.make()) continue;  // a device needs root
+    const auto before = testing::ListFolder(dir_);
+    site_.ClearLog();
+    const DownloadResult result = Download();
+    EXPECT_EQ(result.status, DownloadStatus::Failed) << c.what;
+    EXPECT_EQ(result.reason, "it is not a regular file, and only a regular file is replaced")
+        << c.what;
+    EXPECT_EQ(site_.LogSize(), 0u) << c.what;
+    EXPECT_EQ(testing::ListFolder(dir_), before) << c.what;
+  }
+}
+
+// What a download refuses before any byte came leaves no part behind.
+TEST_F(ImageDownloadTest, ARefusalBeforeAnyByteLeavesNothing) {
+  const auto before = testing::ListFolder(dir_);
+  for (const ImageFaults& faults : {ImageFaults{.htmlPage = true}, ImageFaults{.extraBytes = 1}}) {
+    site_.SetImageFaults(faults);
+    const DownloadResult result = Download();
+    EXPECT_EQ(result.status, DownloadStatus::Failed);
+    EXPECT_EQ(result.part, PartLeft::None);
+    EXPECT_EQ(testing::ListFolder(dir_), before) << testing::Describe(testing::ListFolder(dir_));
+  }
+}
+
+// A site that refuses every range: the part is started over once, and the image comes.
+TEST_F(ImageDownloadTest, ASiteThatRefusesEveryRangeStartsOverOnce) {
+  site_.SetResponder([](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+    if (request.path.rfind("/download/", 0) != 0 || request.Header("Range").empty())
+      return std::nullopt;
+    site::Reply reply;
+    reply.status = 416;
+    reply.body = "no";
+    reply.contentType = "text/plain";
+    return reply;
+  });
+  WritePart(Part(), Image(0, 1000));
+  const DownloadResult result = Download();
+  ASSERT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+  EXPECT_EQ(result.resumedAt, 0u);
+  EXPECT_EQ(RangesAsked(), (std::vector<std::string>{"bytes=1000-", "-"}));
+  EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
+}
+
+// The first answer's validator is kept with the part, so that the next download asks for
+// the rest only if the image is still the same; a changed image comes whole.
+TEST_F(ImageDownloadTest, ALaterDownloadAsksForTheRestOnlyOfTheSameImage) {
+  site_.SetImageFaults({.cutAfter = 100'000, .stallAtCut = true});
+  const DownloadResult broken = Download();
+  ASSERT_EQ(broken.status, DownloadStatus::Failed);
+  ASSERT_EQ(broken.part, PartLeft::Kept);
+  EXPECT_TRUE(PartIsAPrefixOrGone());
+  const std::uint64_t kept = fs::file_size(Part());
+
+  for (const int revision : {0, 1}) {
+    site_.SetImageFaults({.revision = revision});
+    site_.ClearLog();
+    if (revision == 1) {
+      fs::remove(job_.path);
+      WritePart(Part(), Image(0, static_cast<std::int64_t>(kept)), tag_);
+    }
+    const DownloadResult result = Download();
+    ASSERT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+    const auto asked = RangesAsked();
+    ASSERT_EQ(asked.size(), 1u) << revision;
+    EXPECT_EQ(asked[0].substr(0, asked[0].find(" if ")), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_NE(asked[0].find(" if \""), std::string::npos) << revision;
+    if (revision == 0) tag_ = asked[0].substr(asked[0].find(" if ") + 4);
+    EXPECT_EQ(result.resumedAt, revision == 0 ? kept : 0u) << revision;
+    EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1) << revision;
+  }
 }
 
 }  // namespace
