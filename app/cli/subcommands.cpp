@@ -15,6 +15,7 @@
 #include "app/cli/subcommand.h"
 #include "app/cli/table_output.h"
 #include "app/cli/terminal_text.h"
+#include "app/download/file_name.h"
 #include "app/verify/file_sha1.h"
 #include "app/verify/sha1_text.h"
 #include "app/verify/verdict.h"
@@ -289,7 +290,9 @@ int CatalogueDigests(const Invocation& invocation, CommandContext& context, cons
   } else {
     const std::string name = std::filesystem::path(path).filename().string();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-      if (rows[row][kNameColumn] == name) candidates.push_back(row);
+      // `download` saves a row under its cleaned name.
+      if (rows[row][kNameColumn] == name || download::SafeFileName(rows[row][kNameColumn]) == name)
+        candidates.push_back(row);
     }
     if (candidates.empty()) {
       if (FilesBrokenOff(context)) return context.Fail(kExitNoCatalogue, IncompleteFiles(context));

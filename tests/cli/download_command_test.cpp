@@ -1,7 +1,9 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "site/image_content.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/program_runner.h"
+#include "tests/support/folder_listing.h"
 
 namespace zendra::cli {
 namespace {
@@ -42,7 +45,7 @@ class DownloadCommandTest : public CommandLineTest {
     CommandLineTest::SetUp();
     dir_ = fs::temp_directory_path() /
            ("zendra-download-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -62,6 +65,26 @@ class DownloadCommandTest : public CommandLineTest {
     std::vector<std::string> arguments{"download", "--file", file};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return Run(arguments);
+  }
+
+  // The part is a prefix of the image, or gone.
+  ::testing::AssertionResult PartIsAPrefixOrGone(const fs::path& part) const {
+    if (!fs::exists(part)) return ::testing::AssertionSuccess();
+    const std::string bytes = ReadFile(part);
+    if (Image(0).starts_with(bytes)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << part << "'s " << bytes.size()
+                                         << " bytes are not a prefix of the image";
+  }
+  // Waits, within 30 s, until the part holds bytes.
+  static ::testing::AssertionResult PartHoldsBytes(const std::string& part) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (fs::file_size(part, error) == 0 || error) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return ::testing::AssertionFailure() << part << " held no bytes within 30 s";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ::testing::AssertionSuccess();
   }
 
   fs::path dir_;
@@ -97,7 +120,7 @@ TEST_F(DownloadCommandTest, SavesTheFileOnlyWhenItsDigestMatches) {
        "zendra: " + (dir_ / "zd_wrong.iso").string() + ": SHA1 does not match\n  expected " +
            std::string(40, 'A') + "\n  actual   " + site::ImageSha1("zd_wrong.iso", File(1).size) +
            "\n" + (dir_ / "zd_wrong.iso.part").string() +
-           " is kept; the next download starts it over\n"},
+           " is removed; the next download starts from nothing\n"},
       {"a name that cannot be saved", {"download", "--file", "3", into}, 1, "",
        "zendra: the site names the file \"..\", which cannot be saved: give --output FILE\n"},
       {"no file picked", {"download", into}, 2, "",
@@ -212,6 +235,103 @@ TEST_F(DownloadCommandTest, AnInterruptKeepsThePartAndExitsWith130) {
   EXPECT_EQ(result.err, "zendra: interrupted; " + part + " keeps " + std::to_string(kept) +
                             " bytes; the next download goes on from there\n");
   EXPECT_FALSE(fs::exists(dir_ / "zd_tools.iso"));
+}
+
+// What a download may not touch it refuses before asking the site for a byte, with the
+// reason; the folder stays as it was.
+TEST_F(DownloadCommandTest, RefusesAtOnceWhatItMayNotTouch) {
+  const std::string saved = (dir_ / "zd_tools.iso").string();
+  const std::string longName(252, 'x');
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"--output empty", [] {}, {"--output", ""}, 2,
+       "zendra: --output needs a folder or a file name\nTry 'zendra --help' for more "
+       "information.\n"},
+      {"a part no download left, a row's zd_tools.iso.part say",
+       [&] { std::ofstream(dir_ / "zd_tools.iso.part") << "a finished file"; },
+       {"--output", dir_.string()}, 1,
+       "zendra: cannot download " + saved +
+           ": cannot open zd_tools.iso.part: it was not left by a download; --force replaces "
+           "it\n"},
+      {"--force onto a folder", [&] { fs::create_directory(saved); },
+       {"--output", dir_.string(), "--force"}, 1,
+       "zendra: cannot download " + saved +
+           ": it is not a regular file, and --force replaces a regular file only\n"},
+      {"--force onto a FIFO", [&] { ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0); },
+       {"--output", (dir_ / "fifo").string(), "--force"}, 1,
+       "zendra: cannot download " + (dir_ / "fifo").string() +
+           ": it is not a regular file, and --force replaces a regular file only\n"},
+      {"a name too long for its part", [] {}, {"--output", (dir_ / longName).string()}, 1,
+       "zendra: cannot download " + (dir_ / longName).string() + ": its part " + longName +
+           ".part would have a name of 257 bytes, and the folder takes 255 at most; give "
+           "--output FILE\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.plant();
+    const auto before = testing::ListFolder(dir_);
+    site_.ClearLog();
+    const CommandResult result = Download("1", c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(testing::ListFolder(dir_), before) << c.what;
+    const auto lines = RequestLines();
+    EXPECT_TRUE(lines.empty() || lines.back().find("/download/") == std::string::npos) << c.what;
+  }
+}
+
+// Two downloads of one name: the second says that the first is writing the part and
+// touches nothing; the first ends with the image, read back from the disk.
+TEST_F(DownloadCommandTest, ASecondDownloadOfOneNameStops) {
+  site_.SetImageFaults({.bytesPerSecond = 1'000'000});
+  const std::string part = (dir_ / "zd_tools.iso.part").string();
+  CommandResult second;
+  const CommandResult first = RunProgram(
+      {"download", "--file", "1", "--output", dir_.string(), "--base-url=" + site_.BaseUrl()},
+      false, nullptr, [&](pid_t) {
+        ASSERT_TRUE(PartHoldsBytes(part));
+        second = Download("1", {"--output", dir_.string(), "--force"});
+      });
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "zendra: cannot download " + (dir_ / "zd_tools.iso").string() +
+                            ": cannot open zd_tools.iso.part: another download is writing it\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(testing::Sha1OnDisk(dir_ / "zd_tools.iso"), File(0).sha1);
+  EXPECT_FALSE(fs::exists(part));
+}
+
+// However the program is stopped, the part is a prefix of the image: a second Ctrl-C ends
+// it at once, without waiting for the disk.
+TEST_F(DownloadCommandTest, AStoppedDownloadLeavesAPrefix) {
+  site_.SetImageFaults({.bytesPerSecond = 200'000});
+  const std::string part = (dir_ / "zd_tools.iso.part").string();
+  const struct {
+    const char* what;
+    std::vector<int> signals;
+    int status;
+  } cases[] = {
+      {"Ctrl-C twice", {SIGINT, SIGINT}, 130},
+      {"killed", {SIGKILL}, -1},
+  };
+  for (const auto& c : cases) {
+    fs::remove(part);
+    const CommandResult result = RunProgram(
+        {"download", "--file", "1", "--output", dir_.string(), "--base-url=" + site_.BaseUrl()},
+        false, nullptr, [&](pid_t child) {
+          ASSERT_TRUE(PartHoldsBytes(part));
+          for (const int signal : c.signals) kill(child, signal);
+        });
+    EXPECT_EQ(result.status, c.status) << c.what << ": " << result.err;
+    EXPECT_TRUE(PartIsAPrefixOrGone(part)) << c.what;
+    EXPECT_FALSE(fs::exists(dir_ / "zd_tools.iso")) << c.what;
+  }
 }
 
 }  // namespace
