@@ -80,6 +80,10 @@ void FileListDownloads::AddEntry(QMenu& menu, int row) {
 }
 
 bool FileListDownloads::DownloadInto(int row, const QString& folder) {
+  return Start(row, folder, false);
+}
+
+bool FileListDownloads::Start(int row, const QString& folder, bool replace) {
   if (Running()) {
     running_->raise();
     running_->activateWindow();
@@ -101,8 +105,9 @@ bool FileListDownloads::DownloadInto(int row, const QString& folder) {
   job.sha1 = *verify::ParseSha1(Utf8Of(file.Cell(FileColumn::Sha1)));
   job.size = *download::ByteCount(Utf8Of(file.Cell(FileColumn::Size)));
   job.path = QFile::encodeName(QDir(folder).filePath(name)).toStdString();
-  if (QFileInfo::exists(QString::fromStdString(job.path)) ||
-      QFileInfo(QString::fromStdString(job.path)).isSymLink()) {
+  job.replace = replace;
+  if (!replace && (QFileInfo::exists(QString::fromStdString(job.path)) ||
+                   QFileInfo(QString::fromStdString(job.path)).isSymLink())) {
     if (!replace_ || !replace_(window, name)) return false;
     job.replace = true;
   }
@@ -110,9 +115,16 @@ bool FileListDownloads::DownloadInto(int row, const QString& folder) {
   const auto shownRow = static_cast<std::size_t>(row) + 1;
   running_ = new DownloadDialog(
       std::move(job),
-      [self = QPointer<FileListDownloads>(this), window = QPointer<QWidget>(window), name, shownRow,
-       expected](const download::DownloadResult& result) {
+      [self = QPointer<FileListDownloads>(this), window = QPointer<QWidget>(window), name,
+       shownRow, row, folder, expected](const download::DownloadResult& result) {
         if (!self || self->windowClosed_) return;
+        // A file in the place of the part that no download left is replaced only when the
+        // user says so, as the image itself.
+        if (result.foreignPart && self->replace_) {
+          if (self->replace_(window, name + QStringLiteral(".part")))
+            self->Start(row, folder, true);
+          return;
+        }
         ShowDownloadResult(window, name, shownRow, expected, result);
       },
       window);

@@ -27,7 +27,8 @@ class FileListDownloads : public QObject {
 
  public:
   using FolderChooser = std::function<QString(QWidget* parent)>;
-  // Whether an existing file may be replaced; asked of the user.
+  // Whether an existing file may be replaced, the image or a file in the place of its part
+  // that no download left; asked of the user.
   using ReplaceQuestion = std::function<bool(QWidget* parent, const QString& name)>;
 
   FileListDownloads(FileListChecks& checks, QTreeWidget& list, const std::vector<FileRow>& rows);
@@ -45,6 +46,8 @@ class FileListDownloads : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool Start(int row, const QString& folder, bool replace);
+
   QTreeWidget& list_;
   // The window was closed: a download that ends afterwards shows no message, which would
   // keep the closing program waiting for a click.
