@@ -26,6 +26,12 @@ bool IsOneWordWebLink(const std::string& link) {
   });
 }
 
+// aria2 trims the blanks around an option's value, so it would save another name.
+bool HasBlanksAtItsEnds(const std::string& name) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  return !name.empty() && (blank(name.front()) || blank(name.back()));
+}
+
 }  // namespace
 
 std::optional<ChecklistFormat> ChecklistNamed(std::string_view name) {
@@ -52,13 +58,16 @@ void WriteChecklist(std::ostream& out, std::ostream& err,
       missing = "no name a file can have";
     } else if (format == ChecklistFormat::Aria2 && !IsOneWordWebLink(link)) {
       missing = "no http or https link without spaces";
+    } else if (format == ChecklistFormat::Aria2 && HasBlanksAtItsEnds(name)) {
+      missing = "a name with blanks at its ends, which aria2 would drop";
     }
     if (!missing.empty()) {
       WriteMessage(err, "row " + std::to_string(row + 1) + " left out: " + missing);
       continue;
     }
     if (format == ChecklistFormat::Sha1sum) {
-      out << LowerCase(*sha1) << "  " << name << '\n';
+      // sha1sum -c reads "-" as standard input.
+      out << LowerCase(*sha1) << "  " << (name == "-" ? "./-" : name) << '\n';
     } else {
       out << link << "\n  out=" << name << "\n  checksum=sha-1=" << LowerCase(*sha1) << '\n';
     }

@@ -104,7 +104,8 @@ TEST_F(FileListDownloadsTest, EndsInOneMessage) {
   shown = AwaitMessage();
   EXPECT_EQ(shown.icon, QMessageBox::Warning);
   EXPECT_TRUE(shown.text.contains(QString::fromStdString(std::string(40, 'A'))));
-  EXPECT_TRUE(fs::exists(Saved().string() + ".part"));
+  // A part that is no prefix of the image is of no use to the next download.
+  EXPECT_FALSE(fs::exists(Saved().string() + ".part"));
 
   fs::remove(Saved().string() + ".part");
   fs::remove(Saved());
@@ -149,6 +150,38 @@ TEST_F(FileListDownloadsTest, AWindowClosedBeforeTheEndGetsNoMessage) {
   ASSERT_FALSE(dialog) << "the download did not end within 60 s";
   EXPECT_FALSE(messaged);
   EXPECT_TRUE(fs::exists(Saved()));
+// A file where the part goes that no download left (a row's "zd_tools.iso.part", say) is
+// the user's: it is replaced only when the user says so.
+TEST_F(FileListDownloadsTest, AFileWhereThePartGoesIsReplacedOnlyWhenTheUserSays) {
+  const fs::path part = Saved().string() + ".part";
+  std::ofstream(part) << "a finished file";
+  fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  std::vector<QString> asked;
+  for (const bool yes : {false, true}) {
+    downloads_.SetReplaceQuestion([&, yes](QWidget*, const QString& name) {
+      asked.push_back(name);
+      return yes;
+    });
+    ASSERT_TRUE(downloads_.DownloadInto(0, Folder()));
+    if (!yes) {
+      std::optional<QString> message;
+      ScopedMessageBoxInterceptor intercept([&](QMessageBox& box) { message = box.text(); });
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (asked.empty() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      ASSERT_EQ(asked.size(), 1u) << "no question within 30 s; "
+                                  << message.value_or(QString()).toStdString();
+      std::ifstream in(part);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a finished file");
+      continue;
+    }
+    const Shown shown = AwaitMessage();
+    EXPECT_TRUE(shown.text.contains(U("一致"))) << shown.text.toStdString();
+  }
+  EXPECT_EQ(asked, (std::vector<QString>{U("zd_tools.iso.part"), U("zd_tools.iso.part")}));
+  EXPECT_TRUE(fs::exists(Saved()));
+  EXPECT_FALSE(fs::exists(part));
 }
 
 }  // namespace

@@ -6,8 +6,13 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <thread>
 
+#include "app/catalogue/file_row.h"
+#include "app/cli/checklist_output.h"
+#include "app/download/file_name.h"
 #include "platform/http/http_testing.h"
 #include "site/image_content.h"
 #include "tests/cli/cli_fixture.h"
@@ -332,6 +337,62 @@ TEST_F(DownloadCommandTest, AStoppedDownloadLeavesAPrefix) {
     EXPECT_TRUE(PartIsAPrefixOrGone(part)) << c.what;
     EXPECT_FALSE(fs::exists(dir_ / "zd_tools.iso")) << c.what;
   }
+}
+
+// Every name an export writes is the name `download` saves, read back as it is by the tool
+// the export is for: "-" is no standard input to sha1sum, and aria2, which trims the blanks
+// around a name, is not given one that has them.
+TEST_F(DownloadCommandTest, ExportsNameFilesAsTheirToolsReadThem) {
+  // A backslash never reaches a saved name (SafeFileName cuts before it).
+  const std::vector<std::string> names = {"-", " lead.iso", "trail.iso ", "*star.iso",
+                                          "it's.iso", "plain.iso"};
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& name : names) {
+    std::vector<std::string> cells(ColumnIndex(FileColumn::Link) + 1);
+    cells[ColumnIndex(FileColumn::FileName)] = name;
+    cells[ColumnIndex(FileColumn::Sha1)] = File(0).sha1;
+    cells[ColumnIndex(FileColumn::Size)] = std::to_string(File(0).size);
+    cells[ColumnIndex(FileColumn::Link)] = site_.BaseUrl() + "download/zd_tools.iso";
+    rows.push_back(cells);
+    std::ofstream(dir_ / download::SafeFileName(name), std::ios::binary) << Image(0);
+  }
+
+  std::ostringstream sums, err;
+  WriteChecklist(sums, err, rows, ChecklistFormat::Sha1sum);
+  EXPECT_EQ(err.str(), "");
+  std::ofstream(dir_ / "SHA1SUMS") << sums.str();
+  const std::string check = "cd \"" + dir_.string() + "\" && sha1sum -c SHA1SUMS > checked 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0) << ReadFile(dir_ / "checked");
+  EXPECT_EQ(ReadFile(dir_ / "checked"),
+            "./-: OK\n lead.iso: OK\ntrail.iso : OK\n*star.iso: OK\nit's.iso: OK\nplain.iso: OK\n");
+
+  std::ostringstream list, aria2Err;
+  WriteChecklist(list, aria2Err, rows, ChecklistFormat::Aria2);
+  EXPECT_EQ(aria2Err.str(),
+            "zendra: row 2 left out: a name with blanks at its ends, which aria2 would drop\n"
+            "zendra: row 3 left out: a name with blanks at its ends, which aria2 would drop\n");
+  if (std::system("command -v aria2c > /dev/null") != 0) {
+    GTEST_SKIP() << "aria2c is not installed (scripts/setup installs it)";
+  }
+  const fs::path into = dir_ / "aria2";
+  fs::create_directory(into);
+  std::ofstream(dir_ / "list") << list.str();
+  const std::string fetch = "aria2c -i '" + (dir_ / "list").string() + "' --dry-run -d '" +
+                            into.string() +
+                            "' --check-certificate=false --no-conf --summary-interval=0 "
+                            "--console-log-level=error > '" +
+                            (dir_ / "fetched").string() + "' 2>&1";
+  EXPECT_EQ(std::system(fetch.c_str()), 0) << ReadFile(dir_ / "fetched");
+  // Its summary ends each line with the path it saved under.
+  std::set<std::string> saved;
+  std::istringstream summary(ReadFile(dir_ / "fetched"));
+  for (std::string line; std::getline(summary, line);) {
+    const auto at = line.find("|" + into.string() + "/");
+    if (line.find("|OK") != std::string::npos && at != std::string::npos)
+      saved.insert(line.substr(at + into.string().size() + 2));
+  }
+  EXPECT_EQ(saved, (std::set<std::string>{"-", "*star.iso", "it's.iso", "plain.iso"}))
+      << ReadFile(dir_ / "fetched");
 }
 
 }  // namespace
