@@ -170,6 +170,7 @@ TEST_F(ImageDownloadTest, TakesUpWhatAPartHolds) {
     const DownloadResult result = Download();
     ASSERT_EQ(result.status, DownloadStatus::Complete) << c.what << ": " << result.reason;
     EXPECT_EQ(result.resumedAt, c.resumedAt) << c.what;
+    EXPECT_TRUE(ReadFile(job_.path) == Image()) << c.what;
     EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1) << c.what;
     EXPECT_FALSE(fs::exists(Part())) << c.what;
     EXPECT_EQ(RangesAsked(), c.asked) << c.what;
