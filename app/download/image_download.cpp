@@ -211,6 +211,10 @@ bool Download::Decide(const FetchHead& head) {
     Fail("the site refuses to send the rest of " + part_.Name() + " (status 416)");
     return false;
   }
+  if (status == 416 && startedOverOnce_) {
+    Fail("the site answered with status 416 again after " + part_.Name() + " was started over");
+    return false;
+  }
   if (status != 200 && status != 206) {
     Fail("the site answered with status " + std::to_string(status));
     return false;

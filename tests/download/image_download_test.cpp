@@ -242,6 +242,16 @@ TEST_F(ImageDownloadTest, AHostileSiteEndsInAClearFailure) {
       return reply;
     };
   };
+  const site::Responder unaskedRange =
+      [size](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+    if (request.path.rfind("/download/", 0) != 0) return std::nullopt;
+    site::Reply reply;
+    reply.status = 206;
+    reply.headers = {{"Content-Range", "bytes 0-9/" + size}};
+    reply.body = "0123456789";
+    reply.contentType = "application/octet-stream";
+    return reply;
+  };
   const struct {
     const char* what;
     ImageFaults faults;
@@ -262,6 +272,8 @@ TEST_F(ImageDownloadTest, AHostileSiteEndsInAClearFailure) {
       {"to file", {}, redirectTo("file:///etc/passwd"),
        "the site redirected to a link that is not https"},
       {"not found", {}, answer(404), "the site answered with status 404"},
+      {"a range nobody asked for", {}, unaskedRange,
+       "the site sent the bytes \"bytes 0-9/" + size + "\" where the whole image was asked"},
       {"stalled", {.cutAfter = 1000, .stallAtCut = true}, {}, "the site sent nothing for 0.5 s"},
       {"nothing but cuts", {.cutAfter = 0}, {}, "the answer broke off"},
   };
@@ -596,23 +608,37 @@ TEST_F(ImageDownloadTest, ARefusalBeforeAnyByteLeavesNothing) {
   }
 }
 
-// A site that refuses every range: the part is started over once, and the image comes.
+// A site that refuses every range: the part is started over once, and the image comes; a
+// site that refuses even the whole image then ends it with a reason that names the part.
 TEST_F(ImageDownloadTest, ASiteThatRefusesEveryRangeStartsOverOnce) {
-  site_.SetResponder([](const site::LoggedRequest& request) -> std::optional<site::Reply> {
-    if (request.path.rfind("/download/", 0) != 0 || request.Header("Range").empty())
-      return std::nullopt;
-    site::Reply reply;
-    reply.status = 416;
-    reply.body = "no";
-    reply.contentType = "text/plain";
-    return reply;
-  });
-  WritePart(Part(), Image(0, 1000));
-  const DownloadResult result = Download();
-  ASSERT_EQ(result.status, DownloadStatus::Complete) << result.reason;
-  EXPECT_EQ(result.resumedAt, 0u);
-  EXPECT_EQ(RangesAsked(), (std::vector<std::string>{"bytes=1000-", "-"}));
-  EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
+  for (const bool evenTheWhole : {false, true}) {
+    site_.ClearLog();
+    fs::remove(job_.path);
+    site_.SetResponder([evenTheWhole](const site::LoggedRequest& request)
+                           -> std::optional<site::Reply> {
+      if (request.path.rfind("/download/", 0) != 0 ||
+          (request.Header("Range").empty() && !evenTheWhole))
+        return std::nullopt;
+      site::Reply reply;
+      reply.status = 416;
+      reply.body = "no";
+      reply.contentType = "text/plain";
+      return reply;
+    });
+    WritePart(Part(), Image(0, 1000));
+    const DownloadResult result = Download();
+    EXPECT_EQ(RangesAsked(), (std::vector<std::string>{"bytes=1000-", "-"})) << evenTheWhole;
+    if (evenTheWhole) {
+      EXPECT_EQ(result.status, DownloadStatus::Failed);
+      EXPECT_EQ(result.reason, "the site answered with status 416 again after " +
+                                   std::string(kName) + ".part was started over");
+      EXPECT_FALSE(fs::exists(Part()));
+      continue;
+    }
+    ASSERT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+    EXPECT_EQ(result.resumedAt, 0u);
+    EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
+  }
 }
 
 // The first answer's validator is kept with the part, so that the next download asks for
