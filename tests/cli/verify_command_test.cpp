@@ -237,6 +237,28 @@ TEST_F(SameNameVerifyTest, AFileMatchesAnyRowOfItsNameOrTheRowFilePicks) {
   EXPECT_EQ(Run({"verify", image, "--file", "same.iso"}).status, kExitUsage);
 }
 
+// `download` saves a row under its cleaned name (no folder, no control characters):
+// verify finds the row by that name too.
+site::Catalogue UncleanNameCatalogue() {
+  site::Catalogue catalogue = CliCatalogue();
+  auto& files = catalogue.categories[0].products[0].languages[0].files;
+  files[0].fileName = "folder\\clean\x01.iso";
+  files[0].sha1 = kAbcSha1;
+  return catalogue;
+}
+
+class UncleanNameVerifyTest : public VerifyCommandTest {
+ protected:
+  UncleanNameVerifyTest() : VerifyCommandTest(UncleanNameCatalogue()) {}
+};
+
+TEST_F(UncleanNameVerifyTest, FindsTheRowByTheNameADownloadSavesItUnder) {
+  const std::string saved = Write("clean.iso", "abc");
+  const CommandResult result = Run({"verify", saved});
+  EXPECT_EQ(result.status, kExitSuccess) << result.err;
+  EXPECT_EQ(result.out, saved + ": SHA1 matches " + kAbcSha1 + " (row 1)\n");
+}
+
 TEST_F(VerifyCommandTest, AsksTheSiteWhatFilesAsksForTheSamePicks) {
   const std::string good = Write("zd_server_2019_en.iso", "abc");
   const std::vector<std::string> picks{"--category", "系统", "--product", "1", "--language", "l-2"};
