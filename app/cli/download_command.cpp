@@ -138,8 +138,8 @@ int DownloadFile(const Invocation& invocation, CommandContext& context, const Fi
   }
   // The part's name must fit the folder too: found out now, not after the whole image.
   const std::string partName = path.filename().string() + ".part";
-  const long longest = ::pathconf(path.has_parent_path() ? path.parent_path().c_str() : ".",
-                                  _PC_NAME_MAX);
+  const long longest =
+      ::pathconf(path.has_parent_path() ? path.parent_path().c_str() : ".", _PC_NAME_MAX);
   if (longest > 0 && partName.size() > static_cast<std::size_t>(longest)) {
     return context.Fail(kExitNoCatalogue,
                         "cannot download " + WithoutControls(path.string()) + ": its part " +

@@ -114,9 +114,7 @@ class Download {
   bool Decide(const FetchHead& head);
   // Takes a piece of the body into the part.
   bool Take(const char* data, std::size_t length);
-  std::string PartFailure() const {
-    return writer_ ? writer_->Failure(part_.Name()) : failure_;
-  }
+  std::string PartFailure() const { return writer_ ? writer_->Failure(part_.Name()) : failure_; }
   void Fail(std::string reason) {
     if (failure_.empty()) failure_ = std::move(reason);
   }
@@ -230,8 +228,8 @@ bool Download::Decide(const FetchHead& head) {
     if (!asked_range_ || !ParseContentRange(contentRange, range) || range.first != bytes_ ||
         range.last + 1 != job_.size || range.total != job_.size) {
       Fail("the site sent the bytes \"" + std::string(contentRange) + "\" where " +
-           (asked_range_ ? "bytes " + std::to_string(bytes_) + "-" +
-                               std::to_string(job_.size - 1) + "/" + size + " were asked"
+           (asked_range_ ? "bytes " + std::to_string(bytes_) + "-" + std::to_string(job_.size - 1) +
+                               "/" + size + " were asked"
                          : std::string("the whole image was asked")));
       return false;
     }
@@ -443,8 +441,8 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   const auto leftAsPart = [&](DownloadResult ended) {
     const bool diskFailed = download.DiskFailed();
     download.StopWriting();
-    ended.part = diskFailed || download.DiskFailed() ? part->CutBack(ended.bytes)
-                                                     : part->Leave(ended.bytes);
+    ended.part =
+        diskFailed || download.DiskFailed() ? part->CutBack(ended.bytes) : part->Leave(ended.bytes);
     ended.resumedAt = download.ResumedAt();
     return ended;
   };

@@ -54,11 +54,12 @@ std::string OpenFailure(int error) {
 void SetSyncForTesting(SyncFunction sync) noexcept { syncForTesting = sync; }
 
 PartFile::PartFile(std::string path, int fd) noexcept
-    : path_(std::move(path)), name_(BaseName(path_)),
+    : path_(std::move(path)),
+      name_(BaseName(path_)),
       file_(new (std::nothrow) verify::FileDescriptor(fd)) {}
 
-std::optional<PartFile> PartFile::Open(const std::string& path, bool takeOver,
-                                       std::string& reason, bool& foreign) noexcept {
+std::optional<PartFile> PartFile::Open(const std::string& path, bool takeOver, std::string& reason,
+                                       bool& foreign) noexcept {
   foreign = false;
   try {
     const std::string part = path + ".part";
@@ -76,8 +77,8 @@ std::optional<PartFile> PartFile::Open(const std::string& path, bool takeOver,
       fd = ::open(part.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } else if (errno == ENOENT) {
       // Never writable by others, whatever the umask: such a part is refused.
-      fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                  0664);
+      fd =
+          ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0664);
       made = fd >= 0;
       // Made by another download between the look and the open.
       if (fd < 0 && errno == EEXIST) return refuse("another download is writing it");

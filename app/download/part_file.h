@@ -15,12 +15,12 @@ inline constexpr const char* kPartMark = "user.zendra.part";
 
 // What became of PATH.part when a download did not end in place.
 enum class PartLeft {
-  None,     // there is none: there was none to touch, or it held nothing and went
-  Kept,     // synced at its size: the next download goes on from there
-  CutBack,  // a write or sync failed: cut back to the bytes known to be on disk
-  Removed,  // nothing of it could be trusted, or nothing was in it
-  Disowned, // could be neither cut back nor removed: its mark is taken off, so that no
-            // download takes it up again
+  None,      // there is none: there was none to touch, or it held nothing and went
+  Kept,      // synced at its size: the next download goes on from there
+  CutBack,   // a write or sync failed: cut back to the bytes known to be on disk
+  Removed,   // nothing of it could be trusted, or nothing was in it
+  Disowned,  // could be neither cut back nor removed: its mark is taken off, so that no
+             // download takes it up again
 };
 
 // PATH.part as one download holds it: opened without following a link, locked for as
@@ -33,8 +33,8 @@ class PartFile {
   // finished file of that name, say) be emptied and used; nothing else is ever taken.
   // Empty with `reason` when the part is refused, `foreign` when only for want of the
   // mark; nothing on disk is changed then.
-  static std::optional<PartFile> Open(const std::string& path, bool takeOver,
-                                      std::string& reason, bool& foreign) noexcept;
+  static std::optional<PartFile> Open(const std::string& path, bool takeOver, std::string& reason,
+                                      bool& foreign) noexcept;
 
   PartFile(PartFile&&) = default;
   ~PartFile() = default;

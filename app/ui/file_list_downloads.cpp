@@ -115,8 +115,8 @@ bool FileListDownloads::Start(int row, const QString& folder, bool replace) {
   const auto shownRow = static_cast<std::size_t>(row) + 1;
   running_ = new DownloadDialog(
       std::move(job),
-      [self = QPointer<FileListDownloads>(this), window = QPointer<QWidget>(window), name,
-       shownRow, row, folder, expected](const download::DownloadResult& result) {
+      [self = QPointer<FileListDownloads>(this), window = QPointer<QWidget>(window), name, shownRow,
+       row, folder, expected](const download::DownloadResult& result) {
         if (!self || self->windowClosed_) return;
         // A file in the place of the part that no download left is replaced only when the
         // user says so, as the image itself.

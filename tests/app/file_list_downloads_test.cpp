@@ -150,6 +150,8 @@ TEST_F(FileListDownloadsTest, AWindowClosedBeforeTheEndGetsNoMessage) {
   ASSERT_FALSE(dialog) << "the download did not end within 60 s";
   EXPECT_FALSE(messaged);
   EXPECT_TRUE(fs::exists(Saved()));
+}
+
 // A file where the part goes that no download left (a row's "zd_tools.iso.part", say) is
 // the user's: it is replaced only when the user says so.
 TEST_F(FileListDownloadsTest, AFileWhereThePartGoesIsReplacedOnlyWhenTheUserSays) {
