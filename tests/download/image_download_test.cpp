@@ -47,19 +47,22 @@ void WritePart(const fs::path& path, const std::string& bytes, const std::string
   ASSERT_EQ(::setxattr(path.c_str(), kPartMark, validator.data(), validator.size(), 0), 0);
 }
 
+std::atomic<int> syncsToPass{0};
 std::atomic<int> syncsToFail{0};
 
 int FailingSync(int fd) {
+  if (syncsToPass.fetch_sub(1) > 0) return ::fsync(fd);
   if (syncsToFail.fetch_sub(1) <= 0) return ::fsync(fd);
   errno = EIO;
   return -1;
 }
 
-// The next `failures` syncs of a part or its folder fail, as on a failing disk; as on
-// Linux, a sync after one that failed may succeed.
+// After `passes` syncs of a part or its folder, the next `failures` fail, as on a failing
+// disk; as on Linux, a sync after one that failed may succeed.
 class FailingDisk {
  public:
-  explicit FailingDisk(int failures) {
+  explicit FailingDisk(int failures, int passes = 0) {
+    syncsToPass = passes;
     syncsToFail = failures;
     SetSyncForTesting(&FailingSync);
   }
@@ -457,6 +460,22 @@ TEST_F(ImageDownloadTest, AFailedSyncLeavesOnlyWhatIsKnownOnDisk) {
     EXPECT_FALSE(fs::exists(job_.path)) << c.what;
     EXPECT_EQ(Others(), others) << c.what;
   }
+}
+
+// The image is in place, but the folder's sync failed: the rename may not last, and the
+// download says so instead of a match.
+TEST_F(ImageDownloadTest, AFailedSyncOfTheFolderIsNoMatch) {
+  DownloadResult result;
+  {
+    const FailingDisk disk(1, 1);
+    result = Download();
+  }
+  EXPECT_EQ(result.status, DownloadStatus::Failed);
+  EXPECT_EQ(result.reason, std::string(kName) +
+                               " is in place, but its folder could not be synced: Input/output error");
+  EXPECT_EQ(result.part, PartLeft::None);
+  EXPECT_FALSE(fs::exists(Part()));
+  EXPECT_EQ(testing::Sha1OnDisk(job_.path), file().sha1);
 }
 
 // Another download of the same name holds its part: a second one touches nothing and
