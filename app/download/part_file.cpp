@@ -43,7 +43,7 @@ std::string OpenFailure(int error) {
     case ELOOP:
       return "it is a symbolic link";
     case ENAMETOOLONG:
-      return "the name is too long for the folder; give --output FILE with a shorter name";
+      return "its name is too long for the folder";
     default:
       return ErrorText(error);
   }
