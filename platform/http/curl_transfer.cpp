@@ -84,7 +84,10 @@ CURLcode CurlTransfer::Perform(CURL* easy) noexcept {
 bool CurlTransfer::HandHead(CURL* easy) noexcept {
   headHanded_ = true;
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) {
+    refusedBySink_ = true;
+    return false;
+  }
   // libcurl knows where a redirect leads only once the transfer is done: its header says.
   if (sink_.skipRedirects && status >= 300 && status < 400 &&
       std::any_of(headerLines_.begin(), headerLines_.end(), [](const std::string& line) {
