@@ -94,7 +94,7 @@ bool ReadInfo(curl_socket_t socket, tcp_info& info) noexcept {
   socklen_t length = sizeof info;
   info = tcp_info{};
   return ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
-         length >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received;
+         length >= offsetof(tcp_info, tcpi_data_segs_in) + sizeof info.tcpi_data_segs_in;
 }
 
 }  // namespace
@@ -146,6 +146,7 @@ bool ReadTcpCounts(curl_socket_t socket, TcpCounts& counts) noexcept {
   if (!ReadInfo(socket, info)) return false;
   counts.acknowledged = info.tcpi_bytes_acked;
   counts.received = info.tcpi_bytes_received;
+  counts.dataSegments = info.tcpi_data_segs_in;
   return true;
 }
 
@@ -155,13 +156,21 @@ bool SiteClosedBeforeTheRequest(curl_socket_t socket, const TcpCounts& atRequest
   const auto deadline = Clock::now() + bound;
   for (;;) {
     tcp_info info;
-    // A byte confirmed reached the site's TCP, and so maybe the site; without anything
-    // from the site since (its end of stream counts) there is no sign it had closed.
-    if (!ReadInfo(socket, info) || info.tcpi_bytes_acked != atRequest.acknowledged ||
-        info.tcpi_bytes_received == atRequest.received)
+    // A byte confirmed reached the site's TCP, and so maybe the site.
+    if (!ReadInfo(socket, info) || info.tcpi_bytes_acked != atRequest.acknowledged)
       return false;
-    // Closed at the site's end and reset: the request met a connection no one reads.
-    if (info.tcpi_state == kClosed) return true;
+    const bool siteClosed = info.tcpi_bytes_received != atRequest.received;
+    // After a long outage both ends resend at once: the site's copy of its last answer
+    // (whose acknowledgement the outage took, so its close waits behind it) crosses the
+    // request's copy, which then meets the closed connection. The site's copy confirmed
+    // none of the request, and a TCP whose reader took all it received ends with its end
+    // of stream, not a reset: only a site resetting on purpose right after reading the
+    // request would look the same (docs/decisions.md).
+    const bool heardWithoutIt = info.tcpi_data_segs_in != atRequest.dataSegments;
+    // Reset: the request met a connection no one reads.
+    if (info.tcpi_state == kClosed && (siteClosed || heardWithoutIt)) return true;
+    // Without the site's end of stream there is no reset to wait for.
+    if (!siteClosed) return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || TransferCancelled()) return false;
     // A reset wakes the wait at once; a confirmation does not, hence the short steps.

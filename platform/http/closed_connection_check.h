@@ -45,14 +45,17 @@ void ForgetConnectionSocket(curl_socket_t socket) noexcept;
 struct TcpCounts {
   std::uint64_t acknowledged = 0;  // our bytes the site's TCP confirmed
   std::uint64_t received = 0;      // bytes (and the end of stream) from the site
+  std::uint32_t dataSegments = 0;  // segments with data from the site, resent ones included
 };
 bool ReadTcpCounts(curl_socket_t socket, TcpCounts& counts) noexcept;
 
 // Whether the site cannot have read the request that went out when the counts were taken:
-// its end of the connection closed without confirming a byte of it and then reset it, so
-// it had closed before the request reached it. Waits at most `bound` for the reset when
-// the close has come and the request's fate is still open, less when the thread's requests
-// are cancelled.
+// its end of the connection reset it without confirming a byte of the request, after
+// either closing (its end of stream came) or sending data that still confirmed none of it
+// (a resend of its previous answer). Either way the site's TCP was there, and without the
+// request, just before the request met a connection no one reads any more. Waits at most
+// `bound` for the reset when the close has come and the request's fate is still open, less
+// when the thread's requests are cancelled.
 bool SiteClosedBeforeTheRequest(curl_socket_t socket, const TcpCounts& atRequest,
                                 std::chrono::milliseconds bound) noexcept;
 

@@ -39,6 +39,16 @@ void Drop(bool drop, const char* direction, int sitePort) {
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
+// Drops (or lets through again) what one connection sends to the site without data: its
+// acknowledgements. Its data still carries them.
+void DropAcknowledgements(bool drop, int clientPort, int sitePort) {
+  const std::string command = std::string("iptables ") + (drop ? "-I" : "-D") +
+                              " INPUT -i lo -p tcp --sport " + std::to_string(clientPort) +
+                              " --dport " + std::to_string(sitePort) +
+                              " -m length --length 0:100 -j DROP";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
 // Whether a connection to the site's port has been closed by the site, here (CLOSE_WAIT).
 bool SitesCloseArrived(int sitePort) {
   std::ifstream table("/proc/net/tcp");
@@ -138,6 +148,31 @@ TEST_F(OutageTest, ARequestThatCrossedTheSitesCloseLeavesTheListComplete) {
         Drop(false, "dport", port);
       });
     }
+  });
+  ExpectTheWholeListReadOnce();
+}
+
+// The link goes down for what the program sends just before the tenth details answer
+// leaves: the answer arrives, its acknowledgement and the eleventh request do not. The
+// site's close of the idle connection then waits behind the answer it keeps resending, so
+// no end of stream comes. When the link comes back the request's resend meets the closed
+// connection and its reset; all that reached the program since the request went out is
+// the site's resent answer, confirming none of the request. (The connection's bare
+// acknowledgements stay dropped, so that the site's close cannot get out first, as when
+// both ends resend at once after a long outage.)
+TEST_F(OutageTest, ARequestThatMetTheSitesCloseHeldBehindItsAnswerLeavesTheListComplete) {
+  const int port = site_->Port();
+  site_->SetResponder([&](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+    if (request.path == "/Category/GetProduct" && !wentDown_ && DetailsRead(*site_) == kFiles / 3) {
+      wentDown_ = true;
+      Drop(true, "dport", port);
+      restorer_ = std::thread([this, port, client = request.remotePort] {
+        EXPECT_TRUE(site_->WaitForIdleFaults(1)) << "the site never closed the idle connection";
+        DropAcknowledgements(true, client, port);
+        Drop(false, "dport", port);
+      });
+    }
+    return std::nullopt;
   });
   ExpectTheWholeListReadOnce();
 }
