@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <optional>
 
 #include "platform/window/window_testing.h"
+#include "tests/support/events_until.h"
 
 namespace zendra {
 
@@ -16,14 +19,19 @@ struct Shown {
   bool customIcon;
 };
 
-// Runs the event loop until a message box is shown, and tells what it showed.
+// Runs the event loop until a message box is shown, and tells what it showed; a failure
+// and a message saying none came when none does in time.
 inline Shown AwaitMessage() {
   std::optional<Shown> shown;
   ScopedMessageBoxInterceptor intercept([&](QMessageBox& box) {
     shown = Shown{box.text(), box.icon(),
                   !box.iconPixmap().isNull() && box.icon() == QMessageBox::NoIcon};
   });
-  while (!shown) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (const auto came = testing::EventsUntil("a message box", [&] { return shown.has_value(); });
+      !came) {
+    ADD_FAILURE() << came.message();
+    return {QStringLiteral("(no message box)"), QMessageBox::NoIcon, false};
+  }
   return *shown;
 }
 

@@ -25,6 +25,7 @@
 #include "app/ui/file_check_dialog.h"
 #include "platform/window/window_testing.h"
 #include "tests/app/awaited_message.h"
+#include "tests/support/events_until.h"
 #include "tests/support/held_hash_job.h"
 
 namespace zendra {
@@ -207,7 +208,7 @@ TEST_F(FileListChecksTest, CancelClosesTheDialogAtOnceAndShowsNoMessage) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), U("取消"));
   cancel->click();
-  while (dialog) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(zendra::testing::EventsUntil("the dialog to close", [&] { return !dialog; }));
   EXPECT_FALSE(held.Done()) << "the window waited for the hashing thread";
   EXPECT_EQ(checks_.RunningCheck(), nullptr);
   held.LetGoAndAwait();

@@ -24,6 +24,8 @@
 #include "site/image_content.h"
 #include "site/sample_site.h"
 #include "tests/app/awaited_message.h"
+#include "tests/support/events_until.h"
+#include "tests/support/eventually.h"
 
 namespace zendra {
 namespace {
@@ -33,6 +35,16 @@ namespace fs = std::filesystem;
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr const char* kName = "zd_tools.iso";
+
+// Whether a descriptor of this process has `file` open.
+bool OpenInThisProcess(const fs::path& file) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code gone;  // a descriptor closed meanwhile
+    if (fs::read_symlink(entry.path(), gone) == file) return true;
+  }
+  return false;
+}
 
 class FileListDownloadsTest : public testing::Test {
  protected:
@@ -113,7 +125,8 @@ TEST_F(FileListDownloadsTest, EndsInOneMessage) {
   ASSERT_TRUE(downloads_.DownloadInto(0, Folder()));
   shown = AwaitMessage();
   EXPECT_EQ(shown.icon, QMessageBox::Critical);
-  EXPECT_EQ(shown.text, U("无法下载 zd_tools.iso：\nthe site sent a web page instead of the image"));
+  EXPECT_EQ(shown.text,
+            U("无法下载 zd_tools.iso：\nthe site sent a web page instead of the image"));
 }
 
 TEST_F(FileListDownloadsTest, CancelClosesAtOnceAndKeepsThePart) {
@@ -123,14 +136,17 @@ TEST_F(FileListDownloadsTest, CancelClosesAtOnceAndKeepsThePart) {
   ASSERT_NE(dialog, nullptr);
   const fs::path part = Saved().string() + ".part";
   std::error_code error;
-  while (fs::file_size(part, error) == 0 || error)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(zendra::testing::EventsUntil(
+      "bytes in the part", [&] { return fs::file_size(part, error) > 0 && !error; }));
   bool messaged = false;
   ScopedMessageBoxInterceptor intercept([&](QMessageBox&) { messaged = true; });
   dialog->findChild<QPushButton*>()->click();
   EXPECT_EQ(downloads_.Running(), nullptr);
   QCoreApplication::processEvents();
   EXPECT_FALSE(messaged);
+  // The worker goes on alone for a moment; the folder and the site stay until it let go.
+  EXPECT_TRUE(zendra::testing::Eventually("the cancelled download to close its part",
+                                          [&] { return !OpenInThisProcess(part); }));
   EXPECT_GT(fs::file_size(part), 0u);
   EXPECT_FALSE(fs::exists(Saved()));
 }

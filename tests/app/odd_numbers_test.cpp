@@ -1,6 +1,7 @@
 // Sizes the C library would write in its own words ("inf", "-0") show as the script
 // language writes them.
 #include "tests/app/catalogue_fixture.h"
+#include "tests/support/file_size_answers.h"
 
 namespace zendra {
 namespace {
@@ -8,13 +9,7 @@ namespace {
 class OddNumbersTest : public CatalogueTest {};
 
 TEST_F(OddNumbersTest, SizeCellsReadAsTheScriptLanguageWritesThem) {
-  site_.SetResponder([](const LoggedRequest& request) -> std::optional<site::Reply> {
-    if (request.path != "/Category/GetProduct") return std::nullopt;
-    const std::string size = request.body == "id=f-1"   ? "1e400"
-                             : request.body == "id=f-2" ? "-0.0"
-                                                        : "-1e400";
-    return site::Reply{.body = R"({"result":{"FileName":"a.iso","size":)" + size + "}}"};
-  });
+  site_.SetResponder(AnswerFileSizes({"1e400", "-0.0", "-1e400"}));
   StartUp();
   const auto rows = Rows(window_.fileList());
   ASSERT_EQ(rows.size(), 3u);

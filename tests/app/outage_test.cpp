@@ -1,25 +1,24 @@
 // A link that drops everything for a while in the middle of the file list, long enough for
 // the site to close the idle kept connection meanwhile: its close and the next request
 // cross, and the reset that answers the request is no reason to end the list. Drops
-// traffic with netem on the loopback of a network namespace of the test's own, so it
-// needs root and tc; it skips elsewhere.
+// traffic with iptables rules on the loopback of a network namespace of the test's own,
+// so it needs root and iptables; it skips elsewhere.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "site/sample_site.h"
 #include "tests/app/catalogue_fixture.h"
 #include "tests/support/hooked_http_request.h"
+#include "tests/support/closed_by_peer.h"
+#include "tests/support/eventually.h"
 
 namespace zendra {
 namespace {
@@ -47,20 +46,6 @@ void DropAcknowledgements(bool drop, int clientPort, int sitePort) {
                               " --dport " + std::to_string(sitePort) +
                               " -m length --length 0:100 -j DROP";
   ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
-// Whether a connection to the site's port has been closed by the site, here (CLOSE_WAIT).
-bool SitesCloseArrived(int sitePort) {
-  std::ifstream table("/proc/net/tcp");
-  char remote[16];
-  std::snprintf(remote, sizeof remote, ":%04X", sitePort);
-  for (std::string line; std::getline(table, line);) {
-    std::istringstream fields(line);
-    std::string slot, local, peer, state;
-    fields >> slot >> local >> peer >> state;
-    if (peer.ends_with(remote) && state == "08") return true;
-  }
-  return false;
 }
 
 int DetailsRead(const site::SampleSite& site) {
@@ -114,12 +99,13 @@ class OutageTest : public ::testing::Test {
 TEST_F(OutageTest, AnAnswerHeldUpUntilTheSiteClosedLeavesTheListComplete) {
   const int port = site_->Port();
   site_->SetResponder([&](const site::LoggedRequest& request) -> std::optional<site::Reply> {
-    if (request.path == "/Category/GetProduct" && !wentDown_ && DetailsRead(*site_) == kFiles / 3 + 1) {
+    if (request.path == "/Category/GetProduct" && !wentDown_ &&
+        DetailsRead(*site_) == kFiles / 3 + 1) {
       wentDown_ = true;
       Drop(true, "dport", port);
       Drop(true, "sport", port);
       restorer_ = std::thread([this, port] {
-        site_->WaitForIdleFaults(1);
+        EXPECT_TRUE(site_->WaitForIdleFaults(1)) << "the site never closed the idle connection";
         Drop(false, "sport", port);
         Drop(false, "dport", port);
       });
@@ -142,9 +128,11 @@ TEST_F(OutageTest, ARequestThatCrossedTheSitesCloseLeavesTheListComplete) {
       Drop(true, "dport", port);
       Drop(true, "sport", port);
       restorer_ = std::thread([this, port] {
-        site_->WaitForIdleFaults(1);
+        EXPECT_TRUE(site_->WaitForIdleFaults(1)) << "the site never closed the idle connection";
         Drop(false, "sport", port);
-        while (!SitesCloseArrived(port)) std::this_thread::yield();
+        // The link comes back either way, so that the test ends.
+        EXPECT_TRUE(testing::Eventually("the site's close to arrive",
+                                        [port] { return testing::ClosedByPeer(port); }));
         Drop(false, "dport", port);
       });
     }

@@ -18,6 +18,7 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/program_runner.h"
 #include "tests/support/folder_listing.h"
+#include "tests/support/temporary_folder.h"
 
 namespace zendra::cli {
 namespace {
@@ -48,13 +49,8 @@ class DownloadCommandTest : public CommandLineTest {
 
   void SetUp() override {
     CommandLineTest::SetUp();
-    dir_ = fs::temp_directory_path() /
-           ("zendra-download-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   const site::CatalogueFile& File(std::size_t index) const {
     return site_.Content().categories[0].products[0].languages[0].files[index];
@@ -92,7 +88,8 @@ class DownloadCommandTest : public CommandLineTest {
     return ::testing::AssertionSuccess();
   }
 
-  fs::path dir_;
+  const zendra::testing::TemporaryFolder folder_{"zendra-download"};
+  const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(DownloadCommandTest, SavesTheFileOnlyWhenItsDigestMatches) {
@@ -144,19 +141,19 @@ TEST_F(DownloadCommandTest, SavesTheFileOnlyWhenItsDigestMatches) {
 }
 
 TEST_F(DownloadCommandTest, ABrokenOffDownloadGoesOnNextTime) {
-  const ScopedTimeoutCap cap(std::chrono::milliseconds(300));
   const std::string part = (dir_ / "zd_tools.iso.part").string();
-  site_.SetImageFaults({.cutAfter = 100'000, .stallAtCut = true});
+  // Every answer breaks off after its first 100,000 bytes; each is taken up again while
+  // bytes came, until the download gives up after six answers.
+  site_.SetImageFaults({.cutAfter = 100'000});
   const CommandResult broken = Download("1", {"--output", dir_.string()});
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.out, "");
-  // Each answer is taken up again after its stall while bytes came: six answers in all,
-  // unless a busy machine made a pause within one of them look like a stall.
   const auto kept = fs::file_size(part);
-  EXPECT_GT(kept, 0u);
-  EXPECT_LE(kept, 600'000u);
+  EXPECT_EQ(kept, 600'000u);
   EXPECT_EQ(broken.err, "zendra: cannot download " + (dir_ / "zd_tools.iso").string() +
-                            ": the site sent nothing for 0.3 s; " + part + " keeps " +
+                            ": the answer broke off (transfer closed with " +
+                            std::to_string(File(0).size - static_cast<std::int64_t>(kept)) +
+                            " bytes remaining to read); " + part + " keeps " +
                             std::to_string(kept) + " bytes; the next download goes on from there\n");
 
   site_.SetImageFaults({});

@@ -12,6 +12,7 @@
 #include "tests/cli/output_checks.h"
 #include "tests/cli/program_runner.h"
 #include "tests/cli/raw_answers.h"
+#include "tests/support/temporary_folder.h"
 
 namespace zendra::cli {
 namespace {
@@ -42,20 +43,15 @@ class SiteTextTest : public CommandLineTest {
   void SetUp() override {
     CommandLineTest::SetUp();
     site_.SetResponder(RawControlLists(site_.Content()));
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zendra-site-text-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& content) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    return folder_.Write(name, content);
   }
 
-  std::filesystem::path dir_;
+  const zendra::testing::TemporaryFolder folder_{"zendra-site-text"};
+  const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(SiteTextTest, MessagesQuoteSiteTextsWithoutControls) {

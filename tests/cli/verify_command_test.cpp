@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace zendra::cli {
 namespace {
@@ -59,20 +60,15 @@ class VerifyCommandTest : public CommandLineTest {
 
   void SetUp() override {
     CommandLineTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zendra-verify-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& content) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    return folder_.Write(name, content);
   }
 
-  std::filesystem::path dir_;
+  const zendra::testing::TemporaryFolder folder_{"zendra-verify"};
+  const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(VerifyCommandTest, ChecksAgainstTheRowOfTheFilesName) {

@@ -20,6 +20,7 @@
 
 #include "site/image_content.h"
 #include "site/sample_site.h"
+#include "tests/support/eventually.h"
 #include "tests/support/folder_listing.h"
 #include "tests/support/test_proxy.h"
 
@@ -191,6 +192,27 @@ TEST_F(ImageDownloadTest, GoesOnWhereABrokenAnswerStoppedWithItsValidator) {
   EXPECT_EQ(asked[1].substr(0, asked[1].find(" if ")), "bytes=400000-");
   EXPECT_EQ(asked[2].substr(0, asked[2].find(" if ")), "bytes=800000-");
   EXPECT_NE(asked[1].find(" if \""), std::string::npos);
+}
+
+// The image changed on the site between the broken answer and the rest: the validator sent
+// along no longer matches, the site sends all of it, and the download starts over instead
+// of joining two images.
+TEST_F(ImageDownloadTest, AnImageThatChangedMeanwhileComesWholeAgain) {
+  site_.SetImageFaults({.cutAfter = 400'000});
+  site_.SetResponder([this](const site::LoggedRequest& request) -> std::optional<site::Reply> {
+    if (request.path.rfind("/download/", 0) == 0 && !request.Header("Range").empty())
+      site_.SetImageFaults({.revision = 1});
+    return std::nullopt;
+  });
+  const DownloadResult result = Download();
+  ASSERT_EQ(result.status, DownloadStatus::Complete) << result.reason;
+  EXPECT_EQ(result.sha1, file().sha1);
+  EXPECT_TRUE(ReadFile(job_.path) == Image());
+  const auto asked = RangesAsked();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "-");
+  EXPECT_EQ(asked[1].substr(0, asked[1].find(" if \"")), "bytes=400000-") << asked[1];
+  EXPECT_NE(asked[1].find(" if \""), std::string::npos) << asked[1];
 }
 
 TEST_F(ImageDownloadTest, AMismatchIsNotMovedIntoPlace) {
@@ -368,8 +390,12 @@ TEST_F(ImageDownloadTest, ACancelKeepsThePart) {
   site_.SetImageFaults({.bytesPerSecond = 200'000});
   verify::HashControl control;
   auto running = std::async(std::launch::async, [&] { return DownloadImage(job_, control); });
-  while (control.done.load() == 0) std::this_thread::sleep_for(milliseconds(2));
+  const bool began = testing::Eventually("the first bytes of the download",
+                                         [&] { return control.done.load() > 0; });
   control.cancel = true;
+  ASSERT_TRUE(began);
+  ASSERT_EQ(running.wait_for(testing::kWaitBound), std::future_status::ready)
+      << "the download did not end after its cancel";
   const DownloadResult result = running.get();
   EXPECT_EQ(result.status, DownloadStatus::Cancelled);
   EXPECT_GT(result.bytes, 0u);

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/verify/file_descriptor.h"
+#include "tests/download/watched_calls.h"
+#include "tests/support/eventually.h"
 
 namespace zendra::download {
 namespace {
@@ -103,9 +105,17 @@ TEST_F(PartWriterTest, WritesWhatCameWhenStoppedBeforeTheDigestCaughtUp) {
 }
 
 TEST_F(PartWriterTest, SaysWhyThePartFailed) {
-  // A part that shrank under the download: its rehash comes short.
+  // A part that shrinks under the download while it is hashed again: the rehash has read
+  // its first block when something else cuts the file there.
   {
-    PartWriter writer(Open(Bytes(1000, 5)), 5000, sha1_, written_);
+    constexpr std::size_t kBlock = 1 << 20;
+    const std::string kept = Bytes(3 * kBlock, 5);
+    const int fd = Open(kept);
+    watched::ReadHold hold(fd, kBlock);
+    PartWriter writer(fd, kept.size(), sha1_, written_);
+    ASSERT_TRUE(hold.AwaitHeld(zendra::testing::kWaitBound)) << "the rehash's second read";
+    ASSERT_EQ(::ftruncate(fd, kBlock), 0);
+    hold.Release();
     EXPECT_FALSE(writer.Finish(cancel_));
     EXPECT_EQ(writer.Failure("zd.iso.part"), "cannot read zd.iso.part: it shrank");
   }

@@ -4,6 +4,7 @@
 
 #include "platform/automation/automation_testing.h"
 #include "platform/codepage/code_page.h"
+#include "platform/script/duktape_heap.h"
 #include "platform/script/script_host.h"
 #include "platform/script/script_testing.h"
 
@@ -150,16 +151,19 @@ TEST(JsonObjectTest, ValueTypes) {
   EXPECT_EQ(json.GetValueType(), TypeNull);
 }
 
+// An engine that cannot be put back as it stood (held elsewhere too, or an engine version
+// whose rewinding was not verified) gives way to a new one, as clean as a rewound one.
 TEST(JsonObjectTest, EachParseStartsFromANewEngine) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(R"({"first":1})"));
   const ObjectRef<ScriptHost> firstHost = json.GetScriptHost();
-  Eval(json, "var leftover = 1");
+  Eval(json, "var leftover = 1; Object.prototype.injected = 'x'; JSON.parse = null");
   ASSERT_TRUE(json.Parse(R"({"second":2})"));
   EXPECT_FALSE(json.GetScriptHost() == firstHost);
   EXPECT_EQ(UseCount(firstHost), 1);  // only this test still holds the old engine
   EXPECT_EQ(json.GetText("first"), "");
   EXPECT_EQ(json.GetText("second"), "2");
+  EXPECT_EQ(json.GetText("injected"), "");
   EXPECT_EQ(Eval(json, "typeof leftover"), Variant(Text("undefined")));
 }
 
@@ -173,7 +177,8 @@ TEST(JsonObjectTest, NothingOfOneDocumentReachesTheNext) {
     Eval(json, "var leftover = 1; Object.prototype.injected = 'x'; JSON.parse = null");
     const ScriptHost* engine = json.GetScriptHost().Get();
     ASSERT_TRUE(json.Parse(R"({"second":2})"));
-    EXPECT_EQ(json.GetScriptHost().Get(), engine);
+    // Where rewinding was not verified, a new engine takes its place instead.
+    if (DuktapeHeap::kRewindVerified) EXPECT_EQ(json.GetScriptHost().Get(), engine);
     EXPECT_EQ(json.GetText("first"), "");
     EXPECT_EQ(json.GetText("second"), "2");
     EXPECT_EQ(json.GetText("injected"), "");

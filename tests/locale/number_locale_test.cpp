@@ -12,6 +12,7 @@
 #include "json/json_object.h"
 #include "platform/automation/variant.h"
 #include "tests/app/catalogue_fixture.h"
+#include "tests/support/file_size_answers.h"
 #include "text/text_primitives.h"
 
 namespace zendra {
@@ -71,13 +72,7 @@ class FileListLocaleTest : public CatalogueTest {};
 
 TEST_F(FileListLocaleTest, SizeCells) {
   SkipUnlessDecimalComma();
-  site_.SetResponder([](const LoggedRequest& request) -> std::optional<site::Reply> {
-    if (request.path != "/Category/GetProduct") return std::nullopt;
-    const std::string size = request.body == "id=f-1"   ? "734003200.5"
-                             : request.body == "id=f-2" ? "12345678901234.5"
-                                                        : "0.1";
-    return site::Reply{.body = R"({"result":{"FileName":"a.iso","size":)" + size + "}}"};
-  });
+  site_.SetResponder(AnswerFileSizes({"734003200.5", "12345678901234.5", "0.1"}));
   StartUp();
   const auto rows = Rows(window_.fileList());
   ASSERT_EQ(rows.size(), 3u);

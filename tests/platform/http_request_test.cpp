@@ -2,11 +2,12 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/http/curl_http_request.h"
 #include "platform/http/http_testing.h"
 #include "platform/http/transfer_cancel.h"
+#include "tests/support/closed_by_peer.h"
+#include "tests/support/eventually.h"
 #include "tests/support/test_server.h"
 
 namespace zendra {
@@ -48,7 +49,7 @@ TEST_F(HttpRequestTest, GetReturnsBodyStatusAndFinalHeaders) {
 // out on a new connection, once. (One that dies after the request went out fails instead:
 // FaultTest.DroppedAnswerOnAReusedConnectionIsSentOnce.)
 TEST(HttpRequestIdleTest, AConnectionTheSiteClosedWhileIdleIsReplaced) {
-  TestServer site(TestServer::Scheme::Https, std::chrono::seconds(1));
+  TestServer site;
   site.Answer("/a", Reply{.body = "answer"});
   for (int round = 1; round <= 2; ++round) {
     auto request = MakeCurlHttpRequest();
@@ -56,11 +57,16 @@ TEST(HttpRequestIdleTest, AConnectionTheSiteClosedWhileIdleIsReplaced) {
     ASSERT_TRUE(request->Option(4, kIgnoreCertificateErrors));
     EXPECT_TRUE(request->Send(BytesOf("n=" + std::to_string(round)))) << round;
     EXPECT_EQ(AsString(request->ResponseBody()), "answer");
-    if (round == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    if (round == 1) {
+      site.CloseConnections();
+      ASSERT_TRUE(testing::Eventually("the site's close to reach the kept connection",
+                                      [&] { return testing::ClosedByPeer(site.Port()); }));
+    }
   }
   const auto requests = site.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].body, "n=2");
+  EXPECT_EQ(site.ConnectionCount(), 2);
 }
 
 TEST_F(HttpRequestTest, SelfSignedCertificateIsRefusedUnlessIgnored) {

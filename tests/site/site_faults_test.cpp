@@ -7,6 +7,7 @@
 
 #include "site/sample_site.h"
 #include "tests/site/site_client.h"
+#include "tests/support/eventually.h"
 
 namespace zendra::site {
 namespace {
@@ -37,10 +38,9 @@ class SiteFaultTest : public ::testing::Test {
     return PostForm(*client, "/Category/GetProduct", "id=" + id);
   }
 
-  // Waits until the site has logged `count` requests, however long a busy machine takes;
-  // a site that never logs them is ended by the test runner's own limit.
-  void AwaitLog(std::size_t count) {
-    while (site.Log().size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::testing::AssertionResult AwaitLog(std::size_t count) {
+    return zendra::testing::Eventually(std::to_string(count) + " request(s) in the site's log",
+                                       [&] { return site.Log().size() >= count; });
   }
 
   SampleSite site{TinyCatalogue()};
@@ -171,7 +171,8 @@ TEST_F(SiteFaultTest, StopReturnsWithStalledAndIdleConnections) {
     auto other = ClientFor(site);
     answered = static_cast<bool>(PostForm(*other, "/Category/Index", "id=c-1"));
   });
-  AwaitLog(2);
+  // On a failure too the test goes on: stopping lets the waiting client go.
+  EXPECT_TRUE(AwaitLog(2));
   site.Stop();
   stalled.join();
   EXPECT_FALSE(answered);
@@ -190,7 +191,7 @@ TEST_F(SiteFaultTest, LiftedStallStillLeavesTheStalledRequestUnanswered) {
     auto other = ClientFor(site);
     answered = static_cast<bool>(PostForm(*other, "/Category/Index", "id=c-1"));
   });
-  AwaitLog(1);
+  EXPECT_TRUE(AwaitLog(1));
   site.SetStall(false);
   stalled.join();
   EXPECT_FALSE(answered);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "app/verify/file_hasher.h"
+#include "tests/support/eventually.h"
 
 namespace zendra {
 
@@ -29,15 +32,18 @@ class HeldHashJob {
     std::lock_guard lock(state_->mutex);
     return state_->done;
   }
+  // Each wait fails the test when it runs out.
   void AwaitStart() const {
     std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return state_->started; });
+    if (!state_->changed.wait_for(lock, testing::kWaitBound, [&] { return state_->started; }))
+      ADD_FAILURE() << "the held hashing job never started";
   }
   void LetGoAndAwait() const {
     std::unique_lock lock(state_->mutex);
     state_->letGo = true;
     state_->changed.notify_all();
-    state_->changed.wait(lock, [&] { return state_->done; });
+    if (!state_->changed.wait_for(lock, testing::kWaitBound, [&] { return state_->done; }))
+      ADD_FAILURE() << "the held hashing job did not end once let go";
   }
 
  private:

@@ -72,6 +72,13 @@ void RecordingRelay::Stop() noexcept {
   listener_ = -1;
 }
 
+void RecordingRelay::CloseConnections() noexcept {
+  std::lock_guard lock(mutex_);
+  // Each pump sees its client's end close and ends the connection; it closes the
+  // descriptor only once it has left the set, so none is shut down after reuse.
+  for (const int client : clients_) ::shutdown(client, SHUT_RDWR);
+}
+
 std::vector<std::string> RecordingRelay::ClientStreams() const {
   std::lock_guard lock(mutex_);
   return streams_;
@@ -85,6 +92,7 @@ void RecordingRelay::AcceptLoop() {
     if (client < 0) continue;
     ++connections_;
     std::lock_guard lock(mutex_);
+    clients_.insert(client);
     streams_.emplace_back();
     pumps_.emplace_back([this, client, index = streams_.size() - 1] { Pump(client, index); });
   }
@@ -126,6 +134,10 @@ void RecordingRelay::Pump(int client, std::size_t index) {
     }
   }
   if (server >= 0) ::close(server);
+  {
+    std::lock_guard lock(mutex_);
+    clients_.erase(client);
+  }
   ::close(client);
 }
 

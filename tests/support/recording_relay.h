@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,9 @@ class RecordingRelay {
   int ConnectionCount() const noexcept { return connections_; }
   // What the clients sent, one string per connection in the order they were opened.
   std::vector<std::string> ClientStreams() const;
+  // Closes every connection open now on the clients' side, as a server closes a kept
+  // connection; the listener stays.
+  void CloseConnections() noexcept;
   // Closes the listener and every connection; the threads end.
   void Stop() noexcept;
 
@@ -43,6 +47,7 @@ class RecordingRelay {
   std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
   std::vector<std::string> streams_;
+  std::set<int> clients_;  // the clients' ends of the connections open now
   std::vector<std::thread> pumps_;
   std::thread acceptor_;
 };

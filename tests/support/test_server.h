@@ -89,6 +89,11 @@ class TestServer {
   // How many connections clients opened.
   int ConnectionCount() const noexcept { return relay_ ? relay_->ConnectionCount() : 0; }
 
+  // Closes the connections clients keep open, as a site closes idle ones.
+  void CloseConnections() noexcept {
+    if (relay_) relay_->CloseConnections();
+  }
+
   void Stop() noexcept;
 
  private:

@@ -15,33 +15,18 @@
 
 #include "app/verify/file_hasher.h"
 #include "app/verify/sha1_text.h"
+#include "tests/support/eventually.h"
 #include "tests/support/held_hash_job.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/unprivileged_child.h"
 
 namespace zendra::verify {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zendra-verify-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string Write(const std::string& name, const std::string& content) const {
-    const auto file = (path_ / name).string();
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-  fs::path Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using zendra::testing::Eventually;
+using zendra::testing::TemporaryFolder;
 
 TEST(HashFileSha1, DigestsOfKnownContentAtEveryBlockBoundary) {
   const struct {
@@ -74,23 +59,28 @@ TEST(HashFileSha1, DigestsOfKnownContentAtEveryBlockBoundary) {
 TEST(HashFileSha1, SaysWhyAFileCannotBeRead) {
   TemporaryFolder folder;
   const auto locked = folder.Write("locked", "secret");
-  ::chmod(locked.c_str(), 0);
+  // Anyone may reach the file; nobody may read it.
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
   const struct {
     std::string path;
-    bool readableAnyway;  // root reads a file without permissions
+    const char* reason;
   } cases[] = {
-      {(folder.Path() / "missing.iso").string(), false},
-      {folder.Path().string(), false},
-      {"", false},
-      {locked, ::geteuid() == 0},
+      {(folder.Path() / "missing.iso").string(), "No such file or directory"},
+      {folder.Path().string(), "Is a directory"},
+      {"", "No such file or directory"},
+      {locked, "Permission denied"},
   };
   for (const auto& c : cases) {
-    HashControl control;
-    const auto result = HashFileSha1(c.path, control);
-    if (c.readableAnyway) continue;
-    EXPECT_EQ(result.status, HashStatus::Failed) << c.path;
-    EXPECT_FALSE(result.reason.empty()) << c.path;
-    EXPECT_TRUE(result.sha1.empty());
+    // Root reads a file without permissions: the hash runs without root's rights.
+    const auto said = zendra::testing::RunUnprivileged([&] {
+      HashControl control;
+      const auto result = HashFileSha1(c.path, control);
+      return std::string(result.status == HashStatus::Failed ? "failed" : "read") + ": " +
+             result.reason + (result.sha1.empty() ? "" : " " + result.sha1);
+    });
+    ASSERT_TRUE(said.has_value()) << "the hash of " << c.path << " without root's rights";
+    EXPECT_EQ(*said, "failed: " + std::string(c.reason)) << c.path;
   }
 }
 
@@ -138,8 +128,17 @@ class PipeFeed {
   int writer_ = -1;
 };
 
-void AwaitBytes(const FileHasher& hasher, std::uint64_t count) {
-  while (hasher.BytesDone() < count) std::this_thread::yield();
+::testing::AssertionResult AwaitBytes(const FileHasher& hasher, std::uint64_t count) {
+  return Eventually(std::to_string(count) + " bytes hashed",
+                    [&] { return hasher.BytesDone() >= count; });
+}
+
+// The worker's result; a failure, and a cancel that lets the test end, when none comes.
+HashResult AwaitResult(FileHasher& hasher) {
+  if (auto result = hasher.WaitFor(zendra::testing::kWaitBound)) return *result;
+  ADD_FAILURE() << "waited " << zendra::testing::kWaitBound.count() << " s for the hash in vain";
+  hasher.Cancel();
+  return {};
 }
 
 TEST(FileHasher, ReportsProgressAndFinishesOnItsOwnThread) {
@@ -156,11 +155,11 @@ TEST(FileHasher, ReportsProgressAndFinishesOnItsOwnThread) {
       reported = result;
     });
     feed.Send("ab");
-    AwaitBytes(hasher, 2);
+    ASSERT_TRUE(AwaitBytes(hasher, 2));
     EXPECT_FALSE(hasher.WaitFor(std::chrono::milliseconds(0)).has_value());
     feed.Send("c");
     feed.Close();
-    const auto result = hasher.Wait();
+    const auto result = AwaitResult(hasher);
     EXPECT_EQ(result.status, HashStatus::Done);
     EXPECT_EQ(result.sha1, "A9993E364706816ABA3E25717850C26C9CD0D89D");
     EXPECT_EQ(hasher.BytesDone(), 3u);
@@ -175,11 +174,11 @@ TEST(FileHasher, StopsAtTheNextBlockAfterACancel) {
   PipeFeed feed;
   FileHasher hasher(feed.Job(), {});
   feed.Send("first");
-  AwaitBytes(hasher, 5);
+  ASSERT_TRUE(AwaitBytes(hasher, 5));
   hasher.Cancel();
   // The worker may be waiting in a read: this block wakes it, and it goes no further.
   feed.Send("second");
-  const auto result = hasher.Wait();
+  const auto result = AwaitResult(hasher);
   EXPECT_EQ(result.status, HashStatus::Cancelled);
   EXPECT_LE(result.bytes, 11u);
   EXPECT_TRUE(result.sha1.empty());
