@@ -27,7 +27,8 @@ inline Shown AwaitMessage() {
     shown = Shown{box.text(), box.icon(),
                   !box.iconPixmap().isNull() && box.icon() == QMessageBox::NoIcon};
   });
-  if (const auto came = testing::EventsUntil("a message box", [&] { return shown.has_value(); });
+  if (const auto came =
+          test_support::EventsUntil("a message box", [&] { return shown.has_value(); });
       !came) {
     ADD_FAILURE() << came.message();
     return {QStringLiteral("(no message box)"), QMessageBox::NoIcon, false};

@@ -208,7 +208,7 @@ TEST_F(FileListChecksTest, CancelClosesTheDialogAtOnceAndShowsNoMessage) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), U("取消"));
   cancel->click();
-  ASSERT_TRUE(zendra::testing::EventsUntil("the dialog to close", [&] { return !dialog; }));
+  ASSERT_TRUE(test_support::EventsUntil("the dialog to close", [&] { return !dialog; }));
   EXPECT_FALSE(held.Done()) << "the window waited for the hashing thread";
   EXPECT_EQ(checks_.RunningCheck(), nullptr);
   held.LetGoAndAwait();

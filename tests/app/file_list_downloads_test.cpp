@@ -136,8 +136,8 @@ TEST_F(FileListDownloadsTest, CancelClosesAtOnceAndKeepsThePart) {
   ASSERT_NE(dialog, nullptr);
   const fs::path part = Saved().string() + ".part";
   std::error_code error;
-  ASSERT_TRUE(zendra::testing::EventsUntil(
-      "bytes in the part", [&] { return fs::file_size(part, error) > 0 && !error; }));
+  ASSERT_TRUE(test_support::EventsUntil("bytes in the part",
+                                        [&] { return fs::file_size(part, error) > 0 && !error; }));
   bool messaged = false;
   ScopedMessageBoxInterceptor intercept([&](QMessageBox&) { messaged = true; });
   dialog->findChild<QPushButton*>()->click();
@@ -145,8 +145,8 @@ TEST_F(FileListDownloadsTest, CancelClosesAtOnceAndKeepsThePart) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(messaged);
   // The worker goes on alone for a moment; the folder and the site stay until it let go.
-  EXPECT_TRUE(zendra::testing::Eventually("the cancelled download to close its part",
-                                          [&] { return !OpenInThisProcess(part); }));
+  EXPECT_TRUE(test_support::Eventually("the cancelled download to close its part",
+                                       [&] { return !OpenInThisProcess(part); }));
   EXPECT_GT(fs::file_size(part), 0u);
   EXPECT_FALSE(fs::exists(Saved()));
 }

@@ -131,8 +131,8 @@ TEST_F(OutageTest, ARequestThatCrossedTheSitesCloseLeavesTheListComplete) {
         EXPECT_TRUE(site_->WaitForIdleFaults(1)) << "the site never closed the idle connection";
         Drop(false, "sport", port);
         // The link comes back either way, so that the test ends.
-        EXPECT_TRUE(testing::Eventually("the site's close to arrive",
-                                        [port] { return testing::ClosedByPeer(port); }));
+        EXPECT_TRUE(test_support::Eventually("the site's close to arrive",
+                                             [port] { return test_support::ClosedByPeer(port); }));
         Drop(false, "dport", port);
       });
     }

@@ -88,7 +88,7 @@ class DownloadCommandTest : public CommandLineTest {
     return ::testing::AssertionSuccess();
   }
 
-  const zendra::testing::TemporaryFolder folder_{"zendra-download"};
+  const test_support::TemporaryFolder folder_{"zendra-download"};
   const fs::path& dir_ = folder_.Path();
 };
 

@@ -50,7 +50,7 @@ class SiteTextTest : public CommandLineTest {
     return folder_.Write(name, content);
   }
 
-  const zendra::testing::TemporaryFolder folder_{"zendra-site-text"};
+  const test_support::TemporaryFolder folder_{"zendra-site-text"};
   const std::filesystem::path& dir_ = folder_.Path();
 };
 

@@ -67,7 +67,7 @@ class VerifyCommandTest : public CommandLineTest {
     return folder_.Write(name, content);
   }
 
-  const zendra::testing::TemporaryFolder folder_{"zendra-verify"};
+  const test_support::TemporaryFolder folder_{"zendra-verify"};
   const std::filesystem::path& dir_ = folder_.Path();
 };
 

@@ -390,11 +390,11 @@ TEST_F(ImageDownloadTest, ACancelKeepsThePart) {
   site_.SetImageFaults({.bytesPerSecond = 200'000});
   verify::HashControl control;
   auto running = std::async(std::launch::async, [&] { return DownloadImage(job_, control); });
-  const bool began = testing::Eventually("the first bytes of the download",
+  const bool began = test_support::Eventually("the first bytes of the download",
                                          [&] { return control.done.load() > 0; });
   control.cancel = true;
   ASSERT_TRUE(began);
-  ASSERT_EQ(running.wait_for(testing::kWaitBound), std::future_status::ready)
+  ASSERT_EQ(running.wait_for(test_support::kWaitBound), std::future_status::ready)
       << "the download did not end after its cancel";
   const DownloadResult result = running.get();
   EXPECT_EQ(result.status, DownloadStatus::Cancelled);

@@ -113,7 +113,7 @@ TEST_F(PartWriterTest, SaysWhyThePartFailed) {
     const int fd = Open(kept);
     watched::ReadHold hold(fd, kBlock);
     PartWriter writer(fd, kept.size(), sha1_, written_);
-    ASSERT_TRUE(hold.AwaitHeld(zendra::testing::kWaitBound)) << "the rehash's second read";
+    ASSERT_TRUE(hold.AwaitHeld(test_support::kWaitBound)) << "the rehash's second read";
     ASSERT_EQ(::ftruncate(fd, kBlock), 0);
     hold.Release();
     EXPECT_FALSE(writer.Finish(cancel_));

@@ -178,7 +178,9 @@ TEST(JsonObjectTest, NothingOfOneDocumentReachesTheNext) {
     const ScriptHost* engine = json.GetScriptHost().Get();
     ASSERT_TRUE(json.Parse(R"({"second":2})"));
     // Where rewinding was not verified, a new engine takes its place instead.
-    if (DuktapeHeap::kRewindVerified) EXPECT_EQ(json.GetScriptHost().Get(), engine);
+    if (DuktapeHeap::kRewindVerified) {
+      EXPECT_EQ(json.GetScriptHost().Get(), engine);
+    }
     EXPECT_EQ(json.GetText("first"), "");
     EXPECT_EQ(json.GetText("second"), "2");
     EXPECT_EQ(json.GetText("injected"), "");

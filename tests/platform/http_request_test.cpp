@@ -59,8 +59,9 @@ TEST(HttpRequestIdleTest, AConnectionTheSiteClosedWhileIdleIsReplaced) {
     EXPECT_EQ(AsString(request->ResponseBody()), "answer");
     if (round == 1) {
       site.CloseConnections();
-      ASSERT_TRUE(testing::Eventually("the site's close to reach the kept connection",
-                                      [&] { return testing::ClosedByPeer(site.Port()); }));
+      ASSERT_TRUE(test_support::Eventually("the site's close to reach the kept connection", [&] {
+        return test_support::ClosedByPeer(site.Port());
+      }));
     }
   }
   const auto requests = site.Requests();

@@ -39,8 +39,8 @@ class SiteFaultTest : public ::testing::Test {
   }
 
   ::testing::AssertionResult AwaitLog(std::size_t count) {
-    return zendra::testing::Eventually(std::to_string(count) + " request(s) in the site's log",
-                                       [&] { return site.Log().size() >= count; });
+    return test_support::Eventually(std::to_string(count) + " request(s) in the site's log",
+                                    [&] { return site.Log().size() >= count; });
   }
 
   SampleSite site{TinyCatalogue()};

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-namespace zendra::testing {
+namespace zendra::test_support {
 
 // Whether a loopback connection to `port` has been closed by the other side and not yet
 // here (CLOSE_WAIT): the close has arrived, whatever the client makes of it later.
@@ -23,4 +23,4 @@ inline bool ClosedByPeer(int port) {
   return false;
 }
 
-}  // namespace zendra::testing
+}  // namespace zendra::test_support

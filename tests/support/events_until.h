@@ -10,7 +10,7 @@
 
 #include "tests/support/eventually.h"
 
-namespace zendra::testing {
+namespace zendra::test_support {
 
 // Runs the event loop until `condition` holds; once `bound` has passed, a failure that
 // names `what` was waited for.
@@ -32,4 +32,4 @@ template <typename Condition>
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace zendra::testing
+}  // namespace zendra::test_support

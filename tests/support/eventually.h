@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-namespace zendra::testing {
+namespace zendra::test_support {
 
 // Far beyond what a loaded machine or a sanitizer build takes, well inside the runner's
 // limit: a fault ends the test with a message instead of holding the run.
@@ -29,4 +29,4 @@ template <typename Condition>
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace zendra::testing
+}  // namespace zendra::test_support

@@ -35,14 +35,14 @@ class HeldHashJob {
   // Each wait fails the test when it runs out.
   void AwaitStart() const {
     std::unique_lock lock(state_->mutex);
-    if (!state_->changed.wait_for(lock, testing::kWaitBound, [&] { return state_->started; }))
+    if (!state_->changed.wait_for(lock, test_support::kWaitBound, [&] { return state_->started; }))
       ADD_FAILURE() << "the held hashing job never started";
   }
   void LetGoAndAwait() const {
     std::unique_lock lock(state_->mutex);
     state_->letGo = true;
     state_->changed.notify_all();
-    if (!state_->changed.wait_for(lock, testing::kWaitBound, [&] { return state_->done; }))
+    if (!state_->changed.wait_for(lock, test_support::kWaitBound, [&] { return state_->done; }))
       ADD_FAILURE() << "the held hashing job did not end once let go";
   }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace zendra::testing {
+namespace zendra::test_support {
 
 // A folder of the test's own, new under the system's temporary folder, removed with what
 // it holds when it goes. Path() is empty when none could be made.
@@ -36,4 +36,4 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace zendra::testing
+}  // namespace zendra::test_support

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace zendra::testing {
+namespace zendra::test_support {
 
 // The user and group "nobody" on Debian: no rights to anything root or the test made.
 inline constexpr uid_t kNobody = 65534;
@@ -48,4 +48,4 @@ inline std::optional<std::string> RunUnprivileged(const std::function<std::strin
   return said;
 }
 
-}  // namespace zendra::testing
+}  // namespace zendra::test_support

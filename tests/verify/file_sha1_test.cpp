@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using zendra::testing::Eventually;
-using zendra::testing::TemporaryFolder;
+using test_support::Eventually;
+using test_support::TemporaryFolder;
 
 TEST(HashFileSha1, DigestsOfKnownContentAtEveryBlockBoundary) {
   const struct {
@@ -73,7 +73,7 @@ TEST(HashFileSha1, SaysWhyAFileCannotBeRead) {
   };
   for (const auto& c : cases) {
     // Root reads a file without permissions: the hash runs without root's rights.
-    const auto said = zendra::testing::RunUnprivileged([&] {
+    const auto said = test_support::RunUnprivileged([&] {
       HashControl control;
       const auto result = HashFileSha1(c.path, control);
       return std::string(result.status == HashStatus::Failed ? "failed" : "read") + ": " +
@@ -135,8 +135,8 @@ class PipeFeed {
 
 // The worker's result; a failure, and a cancel that lets the test end, when none comes.
 HashResult AwaitResult(FileHasher& hasher) {
-  if (auto result = hasher.WaitFor(zendra::testing::kWaitBound)) return *result;
-  ADD_FAILURE() << "waited " << zendra::testing::kWaitBound.count() << " s for the hash in vain";
+  if (auto result = hasher.WaitFor(test_support::kWaitBound)) return *result;
+  ADD_FAILURE() << "waited " << test_support::kWaitBound.count() << " s for the hash in vain";
   hasher.Cancel();
   return {};
 }
