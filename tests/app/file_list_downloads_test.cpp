@@ -125,8 +125,7 @@ TEST_F(FileListDownloadsTest, EndsInOneMessage) {
   ASSERT_TRUE(downloads_.DownloadInto(0, Folder()));
   shown = AwaitMessage();
   EXPECT_EQ(shown.icon, QMessageBox::Critical);
-  EXPECT_EQ(shown.text,
-            U("无法下载 zd_tools.iso：\nthe site sent a web page instead of the image"));
+  EXPECT_EQ(shown.text, U("无法下载 zd_tools.iso：\nthe site sent a web page instead of the image"));
 }
 
 TEST_F(FileListDownloadsTest, CancelClosesAtOnceAndKeepsThePart) {

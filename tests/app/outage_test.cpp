@@ -99,8 +99,7 @@ class OutageTest : public ::testing::Test {
 TEST_F(OutageTest, AnAnswerHeldUpUntilTheSiteClosedLeavesTheListComplete) {
   const int port = site_->Port();
   site_->SetResponder([&](const site::LoggedRequest& request) -> std::optional<site::Reply> {
-    if (request.path == "/Category/GetProduct" && !wentDown_ &&
-        DetailsRead(*site_) == kFiles / 3 + 1) {
+    if (request.path == "/Category/GetProduct" && !wentDown_ && DetailsRead(*site_) == kFiles / 3 + 1) {
       wentDown_ = true;
       Drop(true, "dport", port);
       Drop(true, "sport", port);

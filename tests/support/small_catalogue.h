@@ -45,9 +45,7 @@ inline Catalogue SmallCatalogue() {
 inline Catalogue WorldCatalogue() {
   const auto language = [](std::string id, std::string name, std::string fileName) {
     return site::CatalogueLanguage{
-        id,
-        std::move(name),
-        {{"f-" + id, std::move(fileName), std::string(40, 'A'), 1, "2020-01-01"}}};
+        id, std::move(name), {{"f-" + id, std::move(fileName), std::string(40, 'A'), 1, "2020-01-01"}}};
   };
   Catalogue catalogue;
   catalogue.categories = {
