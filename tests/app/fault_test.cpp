@@ -11,6 +11,7 @@
 #include "platform/http/http_testing.h"
 #include "platform/window/window_testing.h"
 #include "tests/app/catalogue_fixture.h"
+#include "tests/support/eventually.h"
 #include "web/cookie_merge.h"
 
 namespace zendra {
@@ -248,7 +249,8 @@ TEST(FaultWithoutSiteTest, RefusedConnectionAndFailedHandshake) {
   });
   const int port = plain.bind_to_any_port("127.0.0.1");
   std::thread server([&] { plain.listen_after_bind(); });
-  while (!plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(
+      test_support::Eventually("the plain server to listen", [&] { return plain.is_running(); }));
 
   for (const std::string& url : {refused, "https://127.0.0.1:" + std::to_string(port) + "/"}) {
     StartedWindow started(url);
