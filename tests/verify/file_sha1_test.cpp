@@ -220,7 +220,7 @@ TEST(HashFileSha1, RefusesAnythingButARegularFileWithoutWaiting) {
       const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
       hasher.Cancel();
       if (writer >= 0) ::close(writer);
-      result = hasher.Wait();
+      result = AwaitResult(hasher);
     }
     EXPECT_EQ(result->status, HashStatus::Failed) << c.path;
     EXPECT_EQ(result->reason, c.reason) << c.path;
