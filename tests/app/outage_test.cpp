@@ -16,9 +16,9 @@
 
 #include "site/sample_site.h"
 #include "tests/app/catalogue_fixture.h"
-#include "tests/support/hooked_http_request.h"
 #include "tests/support/closed_by_peer.h"
 #include "tests/support/eventually.h"
+#include "tests/support/hooked_http_request.h"
 
 namespace zendra {
 namespace {
