@@ -154,7 +154,8 @@ TEST_F(DownloadCommandTest, ABrokenOffDownloadGoesOnNextTime) {
                             ": the answer broke off (transfer closed with " +
                             std::to_string(File(0).size - static_cast<std::int64_t>(kept)) +
                             " bytes remaining to read); " + part + " keeps " +
-                            std::to_string(kept) + " bytes; the next download goes on from there\n");
+                            std::to_string(kept) +
+                            " bytes; the next download goes on from there\n");
 
   site_.SetImageFaults({});
   site_.ClearLog();
