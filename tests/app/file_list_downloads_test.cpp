@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
@@ -160,8 +161,11 @@ TEST_F(FileListDownloadsTest, AWindowClosedBeforeTheEndGetsNoMessage) {
   ScopedMessageBoxInterceptor intercept([&](QMessageBox&) { messaged = true; });
   list_.close();
   const QDeadlineTimer bound(std::chrono::seconds(60));
+  // Wakes the wait for events now and then, so that the bound is seen even without any.
+  QTimer tick;
+  tick.start(50);
   while (dialog && !bound.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   ASSERT_FALSE(dialog) << "the download did not end within 60 s";
   EXPECT_FALSE(messaged);
   EXPECT_TRUE(fs::exists(Saved()));
