@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <memory>
+#include <new>
+
 #include "platform/http/curl_library.h"
 
 namespace zendra {
@@ -15,19 +18,20 @@ CurlMultiHandle::~CurlMultiHandle() {
 
 CURLM* CurlMultiHandle::ForThisThread() noexcept {
   struct Kept {
-    CURLM* handle = nullptr;
+    std::unique_ptr<CurlMultiHandle> multi;
     pid_t owner = 0;
     ~Kept() {
-      if (handle && owner == ::getpid()) curl_multi_cleanup(handle);
+      // A forked child leaves its parent's handle alone: the socket pair in it is the parent's.
+      if (owner != ::getpid()) static_cast<void>(multi.release());
     }
   };
   thread_local Kept kept;
-  // A forked child makes its own: the socket pair in the parent's is the parent's.
-  if (!kept.handle || kept.owner != ::getpid()) {
-    kept.handle = EnsureCurlInitialised() ? curl_multi_init() : nullptr;
+  if (!kept.multi || kept.owner != ::getpid()) {
+    if (kept.owner != ::getpid()) static_cast<void>(kept.multi.release());
+    kept.multi.reset(new (std::nothrow) CurlMultiHandle());
     kept.owner = ::getpid();
   }
-  return kept.handle;
+  return kept.multi ? kept.multi->Get() : nullptr;
 }
 
 }  // namespace zendra
