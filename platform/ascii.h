@@ -21,4 +21,9 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) n
   });
 }
 
+constexpr bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) noexcept {
+  return text.size() >= prefix.size() &&
+         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace zendra

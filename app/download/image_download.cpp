@@ -32,11 +32,6 @@ constexpr int kMaxResumes = 5;
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noexcept {
-  return text.size() >= prefix.size() &&
-         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 // "bytes FIRST-LAST/TOTAL"
 struct ContentRange {
   std::uint64_t first = 0;
@@ -51,7 +46,7 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) noexcept {
 }
 
 bool ParseContentRange(std::string_view text, ContentRange& range) noexcept {
-  if (!StartsWithIgnoringCase(text, "bytes ")) return false;
+  if (!StartsWithIgnoringAsciiCase(text, "bytes ")) return false;
   text.remove_prefix(6);
   const auto dash = text.find('-');
   const auto slash = text.find('/');
@@ -218,7 +213,7 @@ bool Download::Decide(const FetchHead& head) {
     return false;
   }
   // A site that has no image to give often says so on a page of its own, with status 200.
-  if (StartsWithIgnoringCase(contentType, "text/html")) {
+  if (StartsWithIgnoringAsciiCase(contentType, "text/html")) {
     Fail("the site sent a web page instead of the image");
     return false;
   }
@@ -291,7 +286,7 @@ std::string TransferFailure(const FetchAnswer& answer, const DownloadJob& job) {
   switch (answer.end) {
     case FetchEnd::SchemeRedirect:
       return std::string("the site redirected to a link that is not ") +
-             (StartsWithIgnoringCase(job.url, "https://") ? "https" : "http");
+             (StartsWithIgnoringAsciiCase(job.url, "https://") ? "https" : "http");
     case FetchEnd::TooManyRedirects:
       return "the site redirected too many times";
     case FetchEnd::NameUnknown:
@@ -407,7 +402,7 @@ DownloadResult Run(const DownloadJob& job, verify::HashControl& control) {
   const auto expected = verify::ParseSha1(job.sha1);
   if (!expected) return Failure("the catalogue lists no SHA1 digest of 40 hexadecimal digits");
   if (job.size == 0) return Failure("the catalogue lists no size");
-  if (!StartsWithIgnoringCase(job.url, "http://") && !StartsWithIgnoringCase(job.url, "https://"))
+  if (!StartsWithIgnoringAsciiCase(job.url, "http://") && !StartsWithIgnoringAsciiCase(job.url, "https://"))
     return Failure("the link is not http or https");
   if (job.path.empty() || job.path.back() == '/') return Failure("no file name to save it under");
   struct stat status {};

@@ -26,11 +26,6 @@ constexpr milliseconds kDefaultConnectTimeout{60000};
 constexpr milliseconds kDefaultSendTimeout{30000};
 constexpr milliseconds kDefaultReceiveTimeout{30000};
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noexcept {
-  return text.size() >= prefix.size() &&
-         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 // Header injection guard: a line break or NUL would let a value start a new header.
 bool HasLineBreak(std::string_view text) noexcept {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -60,7 +55,7 @@ class CurlHttpRequest final : public HttpRequest {
     serverCredentials_.reset();
     proxyCredentials_.reset();
     if (async || !IsToken(method) || HasLineBreak(url) || url.find(' ') != Text::npos) return false;
-    if (!StartsWithIgnoringCase(url, "http://") && !StartsWithIgnoringCase(url, "https://"))
+    if (!StartsWithIgnoringAsciiCase(url, "http://") && !StartsWithIgnoringAsciiCase(url, "https://"))
       return false;
     method_ = method;
     url_ = url;

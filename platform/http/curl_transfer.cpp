@@ -91,8 +91,7 @@ bool CurlTransfer::HandHead(CURL* easy) noexcept {
   // libcurl knows where a redirect leads only once the transfer is done: its header says.
   if (sink_.skipRedirects && status >= 300 && status < 400 &&
       std::any_of(headerLines_.begin(), headerLines_.end(), [](const std::string& line) {
-        return line.size() > 9 &&
-               EqualsIgnoringAsciiCase(std::string_view(line).substr(0, 9), "Location:");
+        return line.size() > 9 && StartsWithIgnoringAsciiCase(line, "Location:");
       })) {
     skipping_ = true;
     return true;

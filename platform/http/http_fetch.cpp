@@ -27,11 +27,6 @@ constexpr int kMaxStartsOver = 4;
 // The platform's default proxy port; libcurl's own would be 1080.
 constexpr long kDefaultProxyPort = 80;
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noexcept {
-  return text.size() >= prefix.size() &&
-         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 std::string_view HeaderName(std::string_view line) noexcept {
   return line.substr(0, std::min(line.find(':'), line.size()));
 }
@@ -372,10 +367,10 @@ FetchAnswer Exchange::Run() {
         return answer;
       }
       const Text next(location);
-      const bool http = StartsWithIgnoringCase(next, "http://");
-      const bool https = StartsWithIgnoringCase(next, "https://");
+      const bool http = StartsWithIgnoringAsciiCase(next, "http://");
+      const bool https = StartsWithIgnoringAsciiCase(next, "https://");
       if ((!http && !https) ||
-          (request_.keepScheme && https != StartsWithIgnoringCase(request_.url, "https://"))) {
+          (request_.keepScheme && https != StartsWithIgnoringAsciiCase(request_.url, "https://"))) {
         answer.end = FetchEnd::SchemeRedirect;
         answer.failure = SendFailure::Other;
         return answer;
