@@ -34,7 +34,7 @@ class CatalogueWorker::ForwardingView final : public CatalogueView {
   void SetCell(std::int32_t row, std::int32_t column, const Text& text) override {
     worker_.Forward([&worker = worker_, row, column, text](CatalogueView& view) {
       if (row >= 0 && static_cast<std::size_t>(row) < worker.rows_.size() && column >= 0 &&
-          static_cast<std::size_t>(column) < FileRow().cells.size())
+          static_cast<std::size_t>(column) < kFileColumns.size())
         worker.rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)] = text;
       view.SetCell(row, column, text);
     });

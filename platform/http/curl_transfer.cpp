@@ -130,15 +130,6 @@ void CurlTransfer::Attach(CURL* easy) noexcept {
                    static_cast<curl_off_t>(sink_.onBody ? 0 : kMaxBodyBytes));
 }
 
-Text CurlTransfer::HeaderBlock() const {
-  Text block;
-  for (const auto& line : headerLines_) {
-    if (!block.empty()) block += "\r\n";
-    block += line;
-  }
-  return block;
-}
-
 std::size_t CurlTransfer::OnBody(char* data, std::size_t size, std::size_t count,
                                  void* self) noexcept {
   auto& transfer = *static_cast<CurlTransfer*>(self);

@@ -59,8 +59,7 @@ class CurlTransfer {
   bool FinishHead(CURL* easy) noexcept;
 
   Bytes TakeBody() noexcept { return std::move(body_); }
-  // The header lines of the last response, joined by CR LF, without its status line.
-  Text HeaderBlock() const;
+  // The header lines of the last response, without its status line.
   const std::vector<std::string>& HeaderLines() const noexcept { return headerLines_; }
 
  private:
