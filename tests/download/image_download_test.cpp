@@ -112,6 +112,18 @@ class ImageDownloadTest : public ::testing::Test {
                                          << " bytes are not a prefix of the image";
   }
 
+  // A failed disk left the part as said (cut back to `bytes`, or removed), a prefix of the
+  // image, nothing in place and the rest of the folder as it was.
+  void ExpectLeftAsKnownOnDisk(const DownloadResult& result, PartLeft left, std::uint64_t bytes,
+                               const testing::FolderListing& others, const char* what) const {
+    EXPECT_EQ(result.part, left) << what;
+    EXPECT_EQ(result.bytes, bytes) << what;
+    EXPECT_EQ(fs::exists(Part()) ? fs::file_size(Part()) : 0, bytes) << what;
+    EXPECT_TRUE(PartIsAPrefixOrGone()) << what;
+    EXPECT_FALSE(fs::exists(job_.path)) << what;
+    EXPECT_EQ(Others(), others) << what;
+  }
+
   DownloadResult Download() {
     verify::HashControl control;
     return DownloadImage(job_, control);
@@ -437,12 +449,7 @@ TEST_F(ImageDownloadTest, AFullDiskLeavesOnlyWhatIsKnownOnDisk) {
     EXPECT_EQ(result.status, DownloadStatus::Failed) << c.what;
     EXPECT_EQ(result.reason, "cannot write " + std::string(kName) + ".part: File too large")
         << c.what;
-    EXPECT_EQ(result.part, c.left) << c.what;
-    EXPECT_EQ(result.bytes, c.bytes) << c.what;
-    EXPECT_EQ(fs::exists(Part()) ? fs::file_size(Part()) : 0, c.bytes) << c.what;
-    EXPECT_TRUE(PartIsAPrefixOrGone()) << c.what;
-    EXPECT_FALSE(fs::exists(job_.path)) << c.what;
-    EXPECT_EQ(Others(), others) << c.what;
+    ExpectLeftAsKnownOnDisk(result, c.left, c.bytes, others, c.what);
   }
 }
 
@@ -479,12 +486,7 @@ TEST_F(ImageDownloadTest, AFailedSyncLeavesOnlyWhatIsKnownOnDisk) {
     }
     EXPECT_EQ(result.status, DownloadStatus::Failed) << c.what;
     EXPECT_EQ(result.reason, c.reason) << c.what;
-    EXPECT_EQ(result.part, c.left) << c.what;
-    EXPECT_EQ(result.bytes, c.bytes) << c.what;
-    EXPECT_EQ(fs::exists(Part()) ? fs::file_size(Part()) : 0, c.bytes) << c.what;
-    EXPECT_TRUE(PartIsAPrefixOrGone()) << c.what;
-    EXPECT_FALSE(fs::exists(job_.path)) << c.what;
-    EXPECT_EQ(Others(), others) << c.what;
+    ExpectLeftAsKnownOnDisk(result, c.left, c.bytes, others, c.what);
   }
 }
 
