@@ -303,7 +303,6 @@ FetchAnswer Exchange::Run() {
   const Text origin = OriginOf(request_.url);
   Hop hop{request_.method, request_.url, request_.method == "POST" || !request_.body.empty()};
   for (int redirects = 0;; ++redirects) {
-    answer.url = hop.url;
     hop.sameOrigin = OriginOf(hop.url) == origin;
     // Every address gets its own choice: a redirect from an exempted address to another
     // must not go around the proxy. An address that cannot be read is not fetched.

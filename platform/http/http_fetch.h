@@ -18,7 +18,7 @@ enum class FetchEnd : std::int32_t {
   Answered,          // the final answer came whole
   NameUnknown,       // the site's name could not be resolved
   ProxyNameUnknown,  // the proxy's name could not be resolved
-  NoConnection,      // refused, unreachable, or no connection within the connect time-out
+  NoConnection,      // refused or unreachable
   ConnectTimedOut,   // no connection within the connect time-out
   Tls,               // the TLS handshake or the certificate check failed
   Stalled,           // nothing moved for a phase's time-out (FetchAnswer::awaitedAnswer says which)
@@ -85,7 +85,6 @@ struct FetchAnswer {
   SendFailure failure = SendFailure::Other;  // None when answered
   std::int32_t proxyStatus = 0;  // the proxy's refusal: its CONNECT status or SOCKS5 reply
   std::string detail;            // the network library's own words, when it had any
-  Text url;                      // where the last request went
 
   bool Answered() const noexcept { return end == FetchEnd::Answered; }
 };
